@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/reflect/capture.h"
+#include "platform/reflect/value.h"
+
+namespace reflect {
+
+class Registry;
+class Type;
+struct Method;
+
+// What a parameter accepts, so a binding can match overloads on its own value kinds without
+// converting first. Number accepts integers; Integer accepts integral numbers.
+enum class ArgKind : std::uint8_t { Any, Boolean, Integer, Number, String, Object, List, Map, Function };
+
+std::string_view ArgKindName(ArgKind kind);
+
+struct Parameter {
+  // The registered type's full name for objects and enums, else the kind's name.
+  std::string typeName;
+  ArgKind kind = ArgKind::Any;
+  // Nil is accepted (pointers, optionals, functions, Value).
+  bool nullable = false;
+  // The class an object parameter needs (the value's type must be it or derive from it).
+  const std::type_info* objectType = nullptr;
+  bool (*accepts)(const Value&) = nullptr;
+};
+
+// One signature of a method or constructor. Invoke converts the arguments, calls the member
+// and converts the result; `self` must point at an object of the method's declaring type
+// (Type::UpcastTo gives it) and is ignored by static overloads. Throws ArgumentError on a bad
+// argument; what the member throws passes through.
+struct Overload {
+  using Thunk = Value (*)(const Overload& overload, void* self, std::span<const Value> args);
+
+  const Method* method = nullptr;
+  std::vector<Parameter> parameters;
+  std::string returnType;
+  bool isStatic = false;
+  Thunk thunk = nullptr;
+  Capture capture;
+
+  Value Invoke(void* self, std::span<const Value> args) const { return thunk(*this, self, args); }
+  // Right count and every argument accepted by its parameter.
+  bool Accepts(std::span<const Value> args) const;
+  const Registry& registry() const;
+  // "Foo.Bar(integer, string)".
+  std::string Describe() const;
+};
+
+// A named overload set, or a type's constructors.
+struct Method {
+  std::string name;
+  const Type* declaringType = nullptr;
+  bool isConstructor = false;
+  // A deque so a binding may keep pointers to overloads across later registrations.
+  std::deque<Overload> overloads;
+
+  // The first overload that accepts the arguments, or null; a binding resolves once with this
+  // and caches the overload.
+  const Overload* Match(std::span<const Value> args) const;
+  // As Match, but throws ArgumentError saying why nothing fits.
+  const Overload& Resolve(std::span<const Value> args) const;
+  Value Invoke(void* self, std::span<const Value> args) const {
+    return Resolve(args).Invoke(self, args);
+  }
+  // "Foo.Bar", or "Foo constructor".
+  std::string DisplayName() const;
+};
+
+// A field or a property, static or instance. Fields are what a template copy transfers.
+struct Property {
+  using Getter = Value (*)(const Property& property, void* self);
+  using Setter = void (*)(const Property& property, void* self, const Value& value);
+
+  std::string name;
+  const Type* declaringType = nullptr;
+  std::string typeName;
+  bool isStatic = false;
+  bool isField = false;
+  Getter getter = nullptr;
+  Setter setter = nullptr;
+  Capture getCapture;
+  Capture setCapture;
+
+  bool CanSet() const { return setter != nullptr; }
+  // `self` as for Overload::Invoke.
+  Value Get(void* self) const { return getter(*this, self); }
+  // Error when read-only; ArgumentError when the value does not convert.
+  void Set(void* self, const Value& value) const;
+  const Registry& registry() const;
+  // "Foo.count".
+  std::string DisplayName() const;
+};
+
+struct EnumConstant {
+  std::string name;
+  std::int64_t value = 0;
+};
+
+}  // namespace reflect
