@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
@@ -45,9 +46,8 @@ class Behaviour : public Component {
   void StopCoroutine(RoutineHandle handle);
   void StopAllCoroutines();
 
- protected:
-  Behaviour() = default;
-
+  // The life-cycle handlers. Public so the engine can tell, when a component is added, which of
+  // them its type overrides: only those are called each frame.
   virtual void Awake() {}
   virtual void Start() {}
   virtual void Update() {}
@@ -57,11 +57,44 @@ class Behaviour : public Component {
   virtual void OnApplicationQuit() {}
   virtual void OnDestroy() {}
 
+  enum Handler : unsigned {
+    kStart = 1,
+    kUpdate = 2,
+    kLateUpdate = 4,
+    kFixedUpdate = 8,
+    kAllHandlers = kStart | kUpdate | kLateUpdate | kFixedUpdate,
+  };
+
+ protected:
+  Behaviour() = default;
+
  private:
   friend class Engine;
+  unsigned handlers_ = kAllHandlers;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
 };
+
+// Which frame handlers T overrides. A handler declared where it cannot be named from here
+// (protected or private in T) counts as overridden.
+template <class T>
+constexpr unsigned FrameHandlersOf() {
+  using Plain = void (Behaviour::*)();
+  unsigned mask = 0;
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::Start), Plain>; }) {
+    mask |= Behaviour::kStart;
+  }
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::Update), Plain>; }) {
+    mask |= Behaviour::kUpdate;
+  }
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::LateUpdate), Plain>; }) {
+    mask |= Behaviour::kLateUpdate;
+  }
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), Plain>; }) {
+    mask |= Behaviour::kFixedUpdate;
+  }
+  return mask;
+}
 
 }  // namespace engine

@@ -68,8 +68,9 @@ Engine::~Engine() {
   if (workers_) workers_->Join();
   continuations_.Drain();
   webRequests_.reset();
-  behaviours_.clear();
-  pendingStarts_.clear();
+  for (auto* list : {&behaviours_, &updates_, &lateUpdates_, &fixedUpdates_, &pendingStarts_}) {
+    list->clear();
+  }
   graveyard_.clear();
   objects_.clear();
   currentEngine.store(nullptr);
@@ -98,13 +99,18 @@ Object* Engine::Register(std::shared_ptr<Object> object) {
   return raw;
 }
 
-Component* Engine::Attach(GameObject* owner, std::shared_ptr<Component> component) {
+Component* Engine::Attach(GameObject* owner, std::shared_ptr<Component> component,
+                          unsigned frameHandlers) {
   component->gameObject_ = owner;
   Register(component);
   owner->components_.push_back(component);
   auto* behaviour = dynamic_cast<Behaviour*>(component.get());
   if (behaviour == nullptr || owner->isTemplate()) return component.get();
+  behaviour->handlers_ = frameHandlers;
   behaviours_.push_back(behaviour);
+  if (frameHandlers & Behaviour::kUpdate) updates_.push_back(behaviour);
+  if (frameHandlers & Behaviour::kLateUpdate) lateUpdates_.push_back(behaviour);
+  if (frameHandlers & Behaviour::kFixedUpdate) fixedUpdates_.push_back(behaviour);
   pendingStarts_.push_back(behaviour);
   behaviour->awoken_ = true;
   RunHandler(behaviour, &Behaviour::Awake);
@@ -137,21 +143,10 @@ void Engine::Step(double deltaSeconds) {
   RunFrameSteps(FramePhase::BeforeUpdate);
   RunStarts();
   RunFixedSteps();
-  const std::size_t count = behaviours_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Behaviour* behaviour = behaviours_[i];
-    if (behaviour->started_ && !behaviour->destroyed() && behaviour->isActiveAndEnabled()) {
-      RunHandler(behaviour, &Behaviour::Update);
-    }
-  }
+  RunEach(updates_, &Behaviour::Update);
   routines_.Resume(false);
   RunFrameSteps(FramePhase::AfterUpdate);
-  for (std::size_t i = 0; i < count; ++i) {
-    Behaviour* behaviour = behaviours_[i];
-    if (behaviour->started_ && !behaviour->destroyed() && behaviour->isActiveAndEnabled()) {
-      RunHandler(behaviour, &Behaviour::LateUpdate);
-    }
-  }
+  RunEach(lateUpdates_, &Behaviour::LateUpdate);
   RunFrameSteps(FramePhase::AfterLateUpdate);
   routines_.Resume(true);
 
@@ -172,7 +167,7 @@ void Engine::RunStarts() {
       continue;
     }
     behaviour->started_ = true;
-    RunHandler(behaviour, &Behaviour::Start);
+    if (behaviour->handlers_ & Behaviour::kStart) RunHandler(behaviour, &Behaviour::Start);
   }
   pendingStarts_.swap(waiting);
 }
@@ -184,15 +179,20 @@ void Engine::RunFixedSteps() {
        ++step) {
     time.fixedAccumulator -= time.fixedDeltaTime;
     time.fixedTime += time.fixedDeltaTime;
-    const std::size_t count = behaviours_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      Behaviour* behaviour = behaviours_[i];
-      if (behaviour->started_ && !behaviour->destroyed() && behaviour->isActiveAndEnabled()) {
-        RunHandler(behaviour, &Behaviour::FixedUpdate);
-      }
-    }
+    RunEach(fixedUpdates_, &Behaviour::FixedUpdate);
   }
   time.fixedAccumulator = std::min(time.fixedAccumulator, double(time.fixedDeltaTime));
+}
+
+void Engine::RunEach(const std::vector<Behaviour*>& behaviours, void (Behaviour::*handler)()) {
+  // Components added by a handler wait for the next frame: they have not started.
+  const std::size_t count = behaviours.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Behaviour* behaviour = behaviours[i];
+    if (behaviour->started_ && !behaviour->destroyed() && behaviour->isActiveAndEnabled()) {
+      RunHandler(behaviour, handler);
+    }
+  }
 }
 
 void Engine::RunFrameSteps(FramePhase phase) {
@@ -311,8 +311,10 @@ void Engine::Retire(Object* object) {
 
 void Engine::ReleaseDestroyed() {
   if (graveyard_.empty()) return;
-  std::erase_if(behaviours_, [](const Behaviour* behaviour) { return behaviour->destroyed(); });
-  std::erase_if(pendingStarts_, [](const Behaviour* behaviour) { return behaviour->destroyed(); });
+  auto destroyed = [](const Behaviour* behaviour) { return behaviour->destroyed(); };
+  for (auto* list : {&behaviours_, &updates_, &lateUpdates_, &fixedUpdates_, &pendingStarts_}) {
+    std::erase_if(*list, destroyed);
+  }
   // Releasing may run destructors that destroy more: swap first.
   std::vector<std::shared_ptr<Object>> released;
   released.swap(graveyard_);

@@ -87,7 +87,8 @@ class Engine {
   friend class Behaviour;
 
   Object* Register(std::shared_ptr<Object> object);
-  Component* Attach(GameObject* owner, std::shared_ptr<Component> component);
+  Component* Attach(GameObject* owner, std::shared_ptr<Component> component,
+                    unsigned frameHandlers);
   void CollectForDestroy(GameObject* object, std::vector<GameObject*>& order);
   void DestroyGameObject(GameObject* object);
   void DestroyComponent(Component* component, bool detach);
@@ -95,12 +96,17 @@ class Engine {
   void RunHandler(Behaviour* behaviour, void (Behaviour::*handler)());
   void RunStarts();
   void RunFixedSteps();
+  void RunEach(const std::vector<Behaviour*>& behaviours, void (Behaviour::*handler)());
   void RunFrameSteps(FramePhase phase);
   void ReleaseDestroyed();
   bool Visible(const Object* object, bool includeInactive) const;
 
   std::map<int, std::shared_ptr<Object>> objects_;
+  // Every behaviour, and those whose type overrides each frame handler, in creation order.
   std::vector<Behaviour*> behaviours_;
+  std::vector<Behaviour*> updates_;
+  std::vector<Behaviour*> lateUpdates_;
+  std::vector<Behaviour*> fixedUpdates_;
   std::vector<Behaviour*> pendingStarts_;
   std::vector<Object*> pendingDestroys_;
   std::vector<std::shared_ptr<Object>> graveyard_;

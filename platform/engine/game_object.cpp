@@ -48,8 +48,9 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
   }
 }
 
-Component* GameObject::AttachComponent(std::shared_ptr<Component> component) {
-  return Engine::Current().Attach(this, std::move(component));
+Component* GameObject::AttachComponent(std::shared_ptr<Component> component,
+                                       unsigned frameHandlers) {
+  return Engine::Current().Attach(this, std::move(component), frameHandlers);
 }
 
 }  // namespace engine

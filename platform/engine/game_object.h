@@ -50,7 +50,7 @@ class GameObject final : public Object {
   friend class Transform;
   explicit GameObject(std::string name) : Object(std::move(name)) {}
   void RefreshActiveInHierarchy(bool parentActive);
-  Component* AttachComponent(std::shared_ptr<Component> component);
+  Component* AttachComponent(std::shared_ptr<Component> component, unsigned frameHandlers);
 
   template <class T>
   void CollectInChildren(std::vector<T*>& found, bool includeInactive, bool firstOnly) const;
@@ -66,7 +66,10 @@ class GameObject final : public Object {
 template <class T, class... Args>
 T* GameObject::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>);
-  return static_cast<T*>(AttachComponent(std::make_shared<T>(std::forward<Args>(args)...)));
+  unsigned frameHandlers = 0;
+  if constexpr (std::is_base_of_v<Behaviour, T>) frameHandlers = FrameHandlersOf<T>();
+  return static_cast<T*>(
+      AttachComponent(std::make_shared<T>(std::forward<Args>(args)...), frameHandlers));
 }
 
 template <class T>

@@ -64,20 +64,25 @@ class Routine {
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
 
+    // The plain waits set fields one by one: they are the per-frame path of many routines.
     std::suspend_always await_transform(NextFrame) {
-      wait = {WaitKind::NextFrame, Time::frameCount(), 0, {}};
+      wait.kind = WaitKind::NextFrame;
+      wait.frame = Time::frameCount();
       return {};
     }
     std::suspend_always await_transform(EndOfFrame) {
-      wait = {WaitKind::EndOfFrame, Time::frameCount(), 0, {}};
+      wait.kind = WaitKind::EndOfFrame;
+      wait.frame = Time::frameCount();
       return {};
     }
     std::suspend_always await_transform(Seconds delay) {
-      wait = {WaitKind::GameTime, 0, Time::time() + delay.seconds, {}};
+      wait.kind = WaitKind::GameTime;
+      wait.until = Time::time() + delay.seconds;
       return {};
     }
     std::suspend_always await_transform(SecondsRealtime delay) {
-      wait = {WaitKind::RealTime, 0, Time::realtimeSinceStartup() + delay.seconds, {}};
+      wait.kind = WaitKind::RealTime;
+      wait.until = Time::realtimeSinceStartup() + delay.seconds;
       return {};
     }
     std::suspend_always await_transform(Until condition) {

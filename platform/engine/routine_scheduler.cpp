@@ -94,7 +94,9 @@ void RoutineScheduler::Step(std::size_t index, bool endOfFrame) {
     Finish(records_[index]);
     return;
   }
-  inner.promise().wait = {};
+  RoutineWait& wait = inner.promise().wait;
+  if (wait.kind == WaitKind::Predicate) wait.predicate = nullptr;
+  wait.kind = WaitKind::None;
   records_[index].running = true;
   inner.resume();
   // A finished nested routine hands control back to its caller in the same phase.

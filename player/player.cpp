@@ -1,0 +1,96 @@
+#include "player/player.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/engine/application.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/web_request_pump.h"
+
+namespace player {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+}  // namespace
+
+Player::Player(PlayerOptions options, Entry entry)
+    : options_(std::move(options)), entry_(std::move(entry)) {}
+
+bool Player::PrepareFolders(std::string& error) const {
+  std::error_code failure;
+  if (!std::filesystem::is_directory(options_.data, failure)) {
+    error = "the app package folder does not exist: " + options_.data;
+    return false;
+  }
+  std::filesystem::create_directories(options_.persistent, failure);
+  if (failure) {
+    error = "cannot make the persistent data folder " + options_.persistent + ": " +
+            failure.message();
+    return false;
+  }
+  return true;
+}
+
+void Player::BuildFirstScene() {
+  engine::GameObject* persistRoot = engine::GameObject::Create(kPersistRootName);
+  engine::DontDestroyOnLoad(persistRoot);
+  engine::GameObject::Create(kUiRootName);
+  engine::GameObject::Create(kCanvasName);
+  if (entry_) entry_(*persistRoot);
+}
+
+std::string Player::StopReason(double elapsedSeconds) const {
+  if (engine::Application::quitRequested()) return "the application quit";
+  if (options_.frames && framesRun_ >= *options_.frames) return "the frame limit";
+  if (options_.maxSeconds && elapsedSeconds >= *options_.maxSeconds) return "the time limit";
+  return {};
+}
+
+int Player::Run() {
+  std::string error;
+  if (!PrepareFolders(error)) {
+    engine::Debug::LogError("player: " + error);
+    return 2;
+  }
+  const std::string data = std::filesystem::absolute(options_.data).lexically_normal().string();
+  const std::string persistent =
+      std::filesystem::absolute(options_.persistent).lexically_normal().string();
+
+  engine::Engine engine;
+  engine::Application::SetPersistentDataPath(persistent);
+  engine::Application::SetStreamingAssetsPath(data);
+  engine::Application::SetDataPath(data);
+  engine::Application::SetPlatform(options_.platform);
+  engine.webRequests().SetShippedDataFolder(data);
+  BuildFirstScene();
+
+  const Clock::time_point start = Clock::now();
+  Clock::time_point last = start;
+  std::string reason;
+  while ((reason = StopReason(SecondsBetween(start, Clock::now()))).empty()) {
+    if (options_.fps > 0) {
+      auto due = start + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(framesRun_ / options_.fps));
+      std::this_thread::sleep_until(due);
+    }
+    const Clock::time_point now = Clock::now();
+    // The first frame has no previous one to measure from: it counts as one paced frame.
+    double delta = framesRun_ == 0 ? (options_.fps > 0 ? 1.0 / options_.fps : 0.0)
+                                   : SecondsBetween(last, now);
+    last = now;
+    engine.Step(delta);
+    ++framesRun_;
+  }
+  engine.DeliverQuit();
+  engine::Debug::Log(engine::Format("player: stopped after {0} frames ({1})", framesRun_, reason));
+  return 0;
+}
+
+}  // namespace player

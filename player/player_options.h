@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/application.h"
+
+namespace player {
+
+// The command line of dravel-player.
+struct PlayerOptions {
+  std::string data;        // the app package folder (shipped data)
+  std::string persistent;  // the persistent data folder
+  std::optional<long> frames;
+  std::optional<double> maxSeconds;
+  double fps = 30;  // 0: unpaced
+  engine::RuntimePlatform platform = engine::RuntimePlatform::Android;
+};
+
+struct ParsedOptions {
+  std::optional<PlayerOptions> options;
+  std::string error;  // set when options is empty
+};
+
+ParsedOptions ParsePlayerOptions(const std::vector<std::string>& arguments);
+const char* PlayerUsage();
+
+}  // namespace player

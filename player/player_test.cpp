@@ -1,0 +1,129 @@
+#include "player/player.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/engine/application.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
+
+namespace player {
+namespace {
+
+struct OptionCase {
+  std::vector<std::string> arguments;
+  const char* error;  // empty when the line is accepted
+};
+
+TEST(PlayerOptions, AcceptsTheDocumentedLineAndNamesWhatIsWrong) {
+  const OptionCase cases[] = {
+      {{"--data", "d", "--persistent", "p"}, ""},
+      {{"--data", "d", "--persistent", "p", "--frames", "10", "--max-seconds", "2.5", "--fps", "0",
+        "--platform", "windows"},
+       ""},
+      {{"--persistent", "p"}, "--data is required"},
+      {{"--data", "d"}, "--persistent is required"},
+      {{"--data", "d", "--persistent", "p", "--frames", "-1"}, "--frames: not a count: -1"},
+      {{"--data", "d", "--persistent", "p", "--fps", "fast"}, "--fps: not a rate: fast"},
+      {{"--data", "d", "--persistent", "p", "--platform", "dos"}, "unknown platform: dos"},
+      {{"--data", "d", "--persistent", "p", "--frames"}, "--frames needs a value"},
+      {{"--data", "d", "--persistent", "p", "--colour", "red"}, "unknown option: --colour"},
+  };
+  for (const OptionCase& test : cases) {
+    ParsedOptions parsed = ParsePlayerOptions(test.arguments);
+    if (*test.error == '\0') {
+      EXPECT_TRUE(parsed.options.has_value()) << parsed.error;
+    } else {
+      EXPECT_FALSE(parsed.options.has_value());
+      EXPECT_NE(parsed.error.find(test.error), std::string::npos) << parsed.error;
+    }
+  }
+  ParsedOptions full = ParsePlayerOptions(cases[1].arguments);
+  EXPECT_EQ(*full.options->frames, 10);
+  EXPECT_DOUBLE_EQ(*full.options->maxSeconds, 2.5);
+  EXPECT_EQ(full.options->platform, engine::RuntimePlatform::WindowsPlayer);
+}
+
+// Quits the application in its third frame and notes what it heard.
+class QuitsEarly : public engine::Behaviour {
+ public:
+  static inline int quitHeard = 0;
+  static inline int frames = 0;
+
+ protected:
+  void Update() override {
+    if (++frames == 3) engine::Application::Quit();
+  }
+  void OnApplicationQuit() override { ++quitHeard; }
+};
+
+class PlayerTest : public ::testing::Test {
+ protected:
+  PlayerTest() {
+    folder = std::filesystem::temp_directory_path() /
+             ("player_test_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder / "shipped");
+    options.data = (folder / "shipped").string();
+    options.persistent = (folder / "persistent").string();
+    options.fps = 0;
+  }
+  ~PlayerTest() override { std::filesystem::remove_all(folder); }
+
+  std::filesystem::path folder;
+  PlayerOptions options;
+  engine::LogCapture log;
+};
+
+TEST_F(PlayerTest, BuildsTheFirstSceneAndRunsTheGivenFrames) {
+  options.frames = 4;
+  std::vector<std::string> seen;
+  Player player(options, [&](engine::GameObject& persistRoot) {
+    seen.push_back(persistRoot.name());
+    for (const char* name : {Player::kUiRootName, Player::kCanvasName}) {
+      if (engine::GameObject::Find(name)) seen.push_back(name);
+    }
+    EXPECT_TRUE(persistRoot.scene()->keptAcrossLoads);
+    EXPECT_EQ(engine::Application::persistentDataPath(),
+              std::filesystem::absolute(options.persistent).lexically_normal().string());
+  });
+  EXPECT_EQ(player.Run(), 0);
+  EXPECT_EQ(player.framesRun(), 4);
+  EXPECT_EQ(seen, (std::vector<std::string>{"PersistRoot", "UGUI", "Canvas"}));
+  EXPECT_TRUE(std::filesystem::is_directory(options.persistent));
+  EXPECT_TRUE(log.Contains("player: stopped after 4 frames (the frame limit)"));
+}
+
+TEST_F(PlayerTest, StopsWhenTheScriptsQuitAndDeliversTheQuitOnce) {
+  options.frames = 100;
+  QuitsEarly::quitHeard = 0;
+  QuitsEarly::frames = 0;
+  Player player(options, [](engine::GameObject& persistRoot) {
+    persistRoot.AddComponent<QuitsEarly>();
+  });
+  EXPECT_EQ(player.Run(), 0);
+  EXPECT_EQ(player.framesRun(), 3);
+  EXPECT_EQ(QuitsEarly::quitHeard, 1);
+}
+
+TEST_F(PlayerTest, StopsAtTheTimeLimit) {
+  options.maxSeconds = 0.2;
+  options.fps = 50;
+  Player player(options);
+  EXPECT_EQ(player.Run(), 0);
+  EXPECT_GE(player.framesRun(), 1);
+  EXPECT_TRUE(log.Contains("(the time limit)"));
+}
+
+TEST_F(PlayerTest, AMissingAppPackageFailsStartUp) {
+  options.data = (folder / "missing").string();
+  options.frames = 1;
+  Player player(options);
+  EXPECT_NE(player.Run(), 0);
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "the app package folder does not exist"));
+}
+
+}  // namespace
+}  // namespace player

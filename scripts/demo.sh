@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the release preset and runs the player on the example content.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+cmake --preset release
+cmake --build --preset release
+
+bin=build/release/bin
+shipped=build/release/examples/shipped
+persistent=build/release/examples/persistent
+rm -rf "$shipped" "$persistent"
+mkdir -p "$shipped" "$persistent"
+# The content packer arrives with the catalogue; until then the example folder is the app package.
+cp -r examples/. "$shipped/"
+
+"$bin/dravel-player" --data "$shipped" --persistent "$persistent" --frames 90 "$@"
