@@ -7,7 +7,6 @@
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
-#include "platform/engine/web_request_pump.h"
 
 namespace player {
 namespace {
@@ -68,7 +67,6 @@ int Player::Run() {
   engine::Application::SetStreamingAssetsPath(data);
   engine::Application::SetDataPath(data);
   engine::Application::SetPlatform(options_.platform);
-  engine.webRequests().SetShippedDataFolder(data);
   BuildFirstScene();
 
   const Clock::time_point start = Clock::now();

@@ -14,6 +14,7 @@
 #include "platform/engine/process.h"
 #include "platform/engine/profiler_recorder.h"
 #include "platform/engine/random.h"
+#include "platform/engine/resources.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/system_info.h"
 #include "platform/engine/time.h"
@@ -39,6 +40,8 @@ void ResetFacades() {
   Clipboard::Reset();
   Process::Reset();
   ProfilerRecorder::Reset();
+  Resources::Reset();
+  GC::Reset();
 }
 
 }  // namespace

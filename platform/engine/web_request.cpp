@@ -220,77 +220,81 @@ void WebRequest::Dispose() {
 
 std::optional<WebRequest::StartFailure> WebRequest::PrepareTransfer(const WebRequestPump& pump) {
   try {
-    transferUrl_ = url_;
+    std::string transferUrl = url_;
     if (IsJarUrl(url_)) {
       ShippedFile shipped = ResolveShippedFile(url_, pump.ShippedDataFolder());
       if (shipped.failure != WebRequestResult::InProgress) {
         return StartFailure{shipped.failure, std::move(shipped.error)};
       }
-      transferUrl_ = std::move(shipped.fileUrl);
+      transferUrl = std::move(shipped.fileUrl);
     }
     auto invalid = std::ranges::find_if_not(requestHeaders_, IsValidHeader);
     if (invalid != requestHeaders_.end()) {
       return StartFailure{WebRequestResult::DataProcessingError,
                           "Invalid request header: " + invalid->first};
     }
-
     easy_ = curl_easy_init();
-    if (easy_ == nullptr)
+    if (easy_ == nullptr) {
       return StartFailure{WebRequestResult::ConnectionError, "Cannot create a transfer"};
-    curlErrorText_.assign(CURL_ERROR_SIZE, '\0');
-    curl_easy_setopt(easy_, CURLOPT_URL, transferUrl_.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, kAllowedProtocols.data());
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
-    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, curlErrorText_.data());
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &WebRequest::AppendBody);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &WebRequest::AppendHeader);
-    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds_));
-
-    auto addHeader = [&](const std::string& line) {
-      auto* list = static_cast<curl_slist*>(headerList_);
-      curl_slist* grown = curl_slist_append(list, line.c_str());
-      if (grown == nullptr) throw std::bad_alloc();
-      headerList_ = grown;
-    };
-    for (const auto& [name, value] : requestHeaders_) {
-      // libcurl drops a header written "Name:"; "Name;" is its form for an empty value.
-      addHeader(value.empty() ? name + ";" : name + ": " + value);
     }
-    if (requestBody_ && !HasHeader(requestHeaders_, "Content-Type")) {
-      addHeader(contentType_.empty() ? "Content-Type:" : "Content-Type: " + contentType_);
-    }
-    // Headers libcurl would add on its own are switched off unless the caller set them.
-    for (std::string_view automatic : {"Accept"sv, "Expect"sv}) {
-      if (HasHeader(requestHeaders_, automatic)) continue;
-      addHeader(std::string(automatic) + ":");
-    }
+    SetTransferOptions(transferUrl);
+    BuildHeaderList();
     curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(headerList_));
-
-    if (requestBody_) {
-      if (method_ != "POST") curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
-      curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
-                       static_cast<curl_off_t>(requestBody_->size()));
-      curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, requestBody_->data());
-    } else {
-      curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
-    }
     return std::nullopt;
   } catch (const std::exception& e) {
     return StartFailure{WebRequestResult::DataProcessingError, e.what()};
   }
 }
 
+void WebRequest::SetTransferOptions(const std::string& transferUrl) {
+  errorBuffer_.assign(CURL_ERROR_SIZE, '\0');
+  curl_easy_setopt(easy_, CURLOPT_URL, transferUrl.c_str());
+  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, kAllowedProtocols.data());
+  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
+  curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_.data());
+  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &WebRequest::AppendBody);
+  curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &WebRequest::AppendHeader);
+  curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(easy_, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds_));
+  if (!requestBody_) {
+    curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+    return;
+  }
+  if (method_ != "POST") curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
+  curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
+                   static_cast<curl_off_t>(requestBody_->size()));
+  curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, requestBody_->data());
+}
+
+void WebRequest::BuildHeaderList() {
+  // Each line joins the member list at once, so that a failed append still frees what was built.
+  auto addHeader = [&](const std::string& line) {
+    curl_slist* grown = curl_slist_append(static_cast<curl_slist*>(headerList_), line.c_str());
+    if (grown == nullptr) throw std::bad_alloc();
+    headerList_ = grown;
+  };
+  for (const auto& [name, value] : requestHeaders_) {
+    // libcurl drops a header written "Name:"; "Name;" is its form for an empty value.
+    addHeader(value.empty() ? name + ";" : name + ": " + value);
+  }
+  if (requestBody_ && !HasHeader(requestHeaders_, "Content-Type")) {
+    addHeader(contentType_.empty() ? "Content-Type:" : "Content-Type: " + contentType_);
+  }
+  // Headers libcurl would add on its own are switched off unless the caller set them.
+  for (std::string_view automatic : {"Accept"sv, "Expect"sv}) {
+    if (!HasHeader(requestHeaders_, automatic)) addHeader(std::string(automatic) + ":");
+  }
+}
+
 void WebRequest::Complete(int curlCode) {
   auto code = static_cast<CURLcode>(curlCode);
   curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &responseCode_);
-  std::string curlText = curlErrorText_.empty() || curlErrorText_[0] == '\0'
-                             ? std::string(curl_easy_strerror(code))
-                             : std::string(curlErrorText_.c_str());
   ReleaseTransfer();
   try {
+    std::string curlText = errorBuffer_[0] != '\0' ? std::string(errorBuffer_.c_str())
+                                                   : std::string(curl_easy_strerror(code));
     switch (code) {
       case CURLE_OK:
         break;

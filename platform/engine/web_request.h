@@ -56,9 +56,9 @@ class WebRequest {
   void SetTimeout(int seconds);
   int timeout() const { return timeoutSeconds_; }
 
-  // Hands the request to WebRequestPump::Current(). A request that cannot start (no pump, a
-  // rejected shipped-file path, a bad header) completes with its failure on the next Poll or Wait.
-  // Sending twice, or after Dispose, does nothing.
+  // Hands the request to WebRequestPump::Current(). A request that cannot start (a refused
+  // shipped-data path, a bad header) completes with its failure on the next Poll or Wait; without
+  // any pump it fails at once. Sending twice, or after Dispose, does nothing.
   void SendWebRequest();
 
   bool IsDone() const { return result_ != WebRequestResult::InProgress; }
@@ -94,6 +94,8 @@ class WebRequest {
   };
 
   std::optional<StartFailure> PrepareTransfer(const WebRequestPump& pump);
+  void SetTransferOptions(const std::string& transferUrl);
+  void BuildHeaderList();
   void Complete(int curlCode);
   void Fail(WebRequestResult result, std::string error);
   void ReleaseTransfer();
@@ -114,8 +116,7 @@ class WebRequest {
   // headers do not pull in curl.h; CURL is itself a typedef of void.
   void* easy_ = nullptr;
   void* headerList_ = nullptr;
-  std::string transferUrl_;
-  std::string curlErrorText_;
+  std::string errorBuffer_;  // libcurl's CURLOPT_ERRORBUFFER
 
   WebRequestResult result_ = WebRequestResult::InProgress;
   long responseCode_ = 0;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/engine/application.h"
+
 namespace engine {
 namespace {
 
@@ -117,6 +119,11 @@ void WebRequestPump::CompleteFinishedTransfers() {
     request->pump_ = nullptr;
     request->Complete(code);
   }
+}
+
+std::filesystem::path WebRequestPump::ShippedDataFolder() const {
+  if (!shippedDataFolder_.empty()) return shippedDataFolder_;
+  return Application::streamingAssetsPath();
 }
 
 }  // namespace engine

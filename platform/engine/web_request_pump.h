@@ -27,7 +27,8 @@ class WebRequestPump {
   void SetShippedDataFolder(std::filesystem::path folder) {
     shippedDataFolder_ = std::move(folder);
   }
-  const std::filesystem::path& ShippedDataFolder() const { return shippedDataFolder_; }
+  // The folder set here, else the application's shipped-data folder.
+  std::filesystem::path ShippedDataFolder() const;
 
   // Moves every transfer on as far as it can without blocking and completes those that ended.
   void Poll();
