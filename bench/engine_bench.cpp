@@ -80,6 +80,7 @@ BENCHMARK(VirtualCallsInALoop)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   // The log would only measure the terminal.
   engine::Debug::SetSink(nullptr);
-  return bench::RunWithRatios(argc, argv, {{"StepWithFrameHandlers", "VirtualCallsInALoop"},
-                                           {"StepWithRoutines", "VirtualCallsInALoop"}});
+  return bench::RunWithRatios(argc, argv,
+                              {{"StepWithFrameHandlers", "VirtualCallsInALoop"},
+                               {"StepWithRoutines", "VirtualCallsInALoop"}});
 }

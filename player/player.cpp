@@ -30,8 +30,8 @@ bool Player::PrepareFolders(std::string& error) const {
   }
   std::filesystem::create_directories(options_.persistent, failure);
   if (failure) {
-    error = "cannot make the persistent data folder " + options_.persistent + ": " +
-            failure.message();
+    error =
+        "cannot make the persistent data folder " + options_.persistent + ": " + failure.message();
     return false;
   }
   return true;
@@ -80,8 +80,8 @@ int Player::Run() {
     }
     const Clock::time_point now = Clock::now();
     // The first frame has no previous one to measure from: it counts as one paced frame.
-    double delta = framesRun_ == 0 ? (options_.fps > 0 ? 1.0 / options_.fps : 0.0)
-                                   : SecondsBetween(last, now);
+    double delta =
+        framesRun_ == 0 ? (options_.fps > 0 ? 1.0 / options_.fps : 0.0) : SecondsBetween(last, now);
     last = now;
     engine.Step(delta);
     ++framesRun_;

@@ -100,9 +100,8 @@ TEST_F(PlayerTest, StopsWhenTheScriptsQuitAndDeliversTheQuitOnce) {
   options.frames = 100;
   QuitsEarly::quitHeard = 0;
   QuitsEarly::frames = 0;
-  Player player(options, [](engine::GameObject& persistRoot) {
-    persistRoot.AddComponent<QuitsEarly>();
-  });
+  Player player(options,
+                [](engine::GameObject& persistRoot) { persistRoot.AddComponent<QuitsEarly>(); });
   EXPECT_EQ(player.Run(), 0);
   EXPECT_EQ(player.framesRun(), 3);
   EXPECT_EQ(QuitsEarly::quitHeard, 1);

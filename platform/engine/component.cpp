@@ -25,8 +25,12 @@ RoutineHandle Behaviour::StartCoroutine(Routine routine) {
   return Engine::Current().routines().Start(this, std::move(routine));
 }
 
-void Behaviour::StopCoroutine(RoutineHandle handle) { Engine::Current().routines().Stop(handle); }
+void Behaviour::StopCoroutine(RoutineHandle handle) {
+  Engine::Current().routines().Stop(handle);
+}
 
-void Behaviour::StopAllCoroutines() { Engine::Current().routines().StopAll(this); }
+void Behaviour::StopAllCoroutines() {
+  Engine::Current().routines().StopAll(this);
+}
 
 }  // namespace engine

@@ -85,7 +85,9 @@ Engine& Engine::Current() {
   return *engine;
 }
 
-Engine* Engine::TryCurrent() { return currentEngine.load(); }
+Engine* Engine::TryCurrent() {
+  return currentEngine.load();
+}
 
 WorkerPool& Engine::workers() {
   if (!workers_) {

@@ -129,9 +129,15 @@ class Engine {
 };
 
 // The usual short forms, on the current engine.
-inline void Destroy(Object* object) { Engine::Current().Destroy(object); }
-inline void DestroyImmediate(Object* object) { Engine::Current().DestroyImmediate(object); }
-inline void DontDestroyOnLoad(Object* object) { Engine::Current().DontDestroyOnLoad(object); }
+inline void Destroy(Object* object) {
+  Engine::Current().Destroy(object);
+}
+inline void DestroyImmediate(Object* object) {
+  Engine::Current().DestroyImmediate(object);
+}
+inline void DontDestroyOnLoad(Object* object) {
+  Engine::Current().DontDestroyOnLoad(object);
+}
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {
   return Engine::Current().FindObjectOfType<T>(includeInactive);

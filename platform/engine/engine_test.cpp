@@ -87,8 +87,8 @@ TEST_F(EngineTest, LifeCycleRunsInItsOrder) {
 
   Time::SetFixedDeltaTime(0.02f);
   engine.Step(0.02);
-  EXPECT_EQ(Take(), (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update",
-                                              "a.LateUpdate"}));
+  EXPECT_EQ(Take(),
+            (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
   engine.Step(0.02);
   EXPECT_EQ(Take(), (std::vector<std::string>{"a.FixedUpdate", "a.Update", "a.LateUpdate"}));
 
@@ -236,8 +236,8 @@ TEST_F(EngineTest, ReparentingKeepsWorldOrLocalValues) {
 }
 
 TEST(EulerAngles, RoundTripAsTheInspectorShowsThem) {
-  const Vector3 cases[] = {{0, 0, 0}, {30, 0, 0}, {0, 45, 0}, {0, 0, 60}, {10, 20, 30},
-                           {350, 10, 200}, {80, 270, 5}};
+  const Vector3 cases[] = {{0, 0, 0},    {30, 0, 0},     {0, 45, 0},  {0, 0, 60},
+                           {10, 20, 30}, {350, 10, 200}, {80, 270, 5}};
   for (Vector3 angles : cases) {
     Vector3 read = Quaternion::Euler(angles).eulerAngles();
     Quaternion again = Quaternion::Euler(read);

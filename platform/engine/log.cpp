@@ -83,11 +83,16 @@ class DefaultLogHandler final : public LogHandler {
 
 const char* LogTypeName(LogType type) {
   switch (type) {
-    case LogType::Error: return "Error";
-    case LogType::Assert: return "Assert";
-    case LogType::Warning: return "Warning";
-    case LogType::Log: return "Log";
-    case LogType::Exception: return "Exception";
+    case LogType::Error:
+      return "Error";
+    case LogType::Assert:
+      return "Assert";
+    case LogType::Warning:
+      return "Warning";
+    case LogType::Log:
+      return "Log";
+    case LogType::Exception:
+      return "Exception";
   }
   return "Log";
 }
@@ -174,7 +179,9 @@ LogCapture::LogCapture(bool echo) : state_(std::make_shared<State>()), previous_
   });
 }
 
-LogCapture::~LogCapture() { Debug::SetSink(previous_); }
+LogCapture::~LogCapture() {
+  Debug::SetSink(previous_);
+}
 
 std::vector<LogCapture::Entry> LogCapture::entries() const {
   std::lock_guard lock(state_->mutex);

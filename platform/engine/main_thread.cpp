@@ -11,8 +11,14 @@ std::atomic<std::thread::id> mainThreadId{std::this_thread::get_id()};
 
 }  // namespace
 
-void MainThread::Set(std::thread::id id) { mainThreadId.store(id); }
-bool MainThread::IsCurrent() { return mainThreadId.load() == std::this_thread::get_id(); }
-std::thread::id MainThread::Id() { return mainThreadId.load(); }
+void MainThread::Set(std::thread::id id) {
+  mainThreadId.store(id);
+}
+bool MainThread::IsCurrent() {
+  return mainThreadId.load() == std::this_thread::get_id();
+}
+std::thread::id MainThread::Id() {
+  return mainThreadId.load();
+}
 
 }  // namespace engine

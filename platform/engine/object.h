@@ -49,7 +49,9 @@ class Object : public std::enable_shared_from_this<Object> {
 };
 
 // The engine's "alive" rule: none, or destroyed, counts as none.
-inline bool Alive(const Object* object) { return object != nullptr && !object->destroyed(); }
+inline bool Alive(const Object* object) {
+  return object != nullptr && !object->destroyed();
+}
 
 // A non-owning handle to an engine object.
 template <class T>
@@ -61,8 +63,7 @@ class Ref {
     if (object != nullptr) pointer_ = std::static_pointer_cast<T>(object->shared_from_this());
   }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : pointer_(other.weak()) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : pointer_(other.weak()) {}
 
   // The object while it is alive, else null.
   T* get() const {

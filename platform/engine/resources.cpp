@@ -85,7 +85,9 @@ Object* LoadTextAsset(const std::filesystem::path& file) {
 
 AsyncOperation::AsyncOperation() : startFrame_(Time::frameCount()) {}
 
-bool AsyncOperation::IsDone() const { return Time::frameCount() > startFrame_; }
+bool AsyncOperation::IsDone() const {
+  return Time::frameCount() > startFrame_;
+}
 
 Object* Resources::Load(std::string_view path) {
   auto cached = State().cache.find(path);
@@ -122,7 +124,9 @@ std::shared_ptr<AsyncOperation> Resources::UnloadUnusedAssets() {
   return std::make_shared<AsyncOperation>();
 }
 
-int Resources::unloadUnusedAssetsCount() { return State().unloadUnusedCount; }
+int Resources::unloadUnusedAssetsCount() {
+  return State().unloadUnusedCount;
+}
 
 void Resources::Reset() {
   State().cache.clear();
@@ -135,7 +139,9 @@ void GC::Collect() {
   for (auto& [id, hook] : hooks) hook();
 }
 
-int GC::collectCount() { return Collection().count; }
+int GC::collectCount() {
+  return Collection().count;
+}
 
 int GC::AddCollectHook(std::function<void()> hook) {
   Collection().hooks.emplace_back(Collection().nextId, std::move(hook));

@@ -16,8 +16,8 @@ namespace {
 class ResourcesTest : public ::testing::Test {
  protected:
   ResourcesTest() {
-    shipped = std::filesystem::temp_directory_path() /
-              ("resources_test_" + std::to_string(::getpid()));
+    shipped =
+        std::filesystem::temp_directory_path() / ("resources_test_" + std::to_string(::getpid()));
     Write("resources/prefabs/launcher-layer.prefab", "{\"name\":\"launcher\"}");
     Write("resources/Shaders/SVC.shadervariants", "variants");
     Write("outside.txt", "secret");

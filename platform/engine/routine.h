@@ -13,11 +13,17 @@
 namespace engine {
 
 // What a frame-stepped routine can wait for, with co_await:
-struct NextFrame {};                     // resumes in the next frame
-struct EndOfFrame {};                    // resumes at the end of the current frame
-struct Seconds { double seconds; };      // game time (scaled)
-struct SecondsRealtime { double seconds; };  // real time (unscaled)
-struct Until { std::function<bool()> predicate; };  // checked once per frame
+struct NextFrame {};   // resumes in the next frame
+struct EndOfFrame {};  // resumes at the end of the current frame
+struct Seconds {
+  double seconds;
+};  // game time (scaled)
+struct SecondsRealtime {
+  double seconds;
+};  // real time (unscaled)
+struct Until {
+  std::function<bool()> predicate;
+};  // checked once per frame
 // Any operation with IsDone() (a web request, a catalogue load): resumes in the first frame that
 // finds it done, or at once when it is done already. Await by reference or shared_ptr.
 template <class T>

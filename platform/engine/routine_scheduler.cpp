@@ -25,7 +25,9 @@ void LogRoutineFailure(std::exception_ptr error) {
 
 }  // namespace
 
-RoutineScheduler::~RoutineScheduler() { Clear(); }
+RoutineScheduler::~RoutineScheduler() {
+  Clear();
+}
 
 RoutineHandle RoutineScheduler::Start(Behaviour* host, Routine routine) {
   Record record{nextId_++, host, routine.Release()};
@@ -68,13 +70,20 @@ void RoutineScheduler::StopAll(const Behaviour* host) {
 
 bool RoutineScheduler::Ready(RoutineWait& wait, bool endOfFrame) {
   switch (wait.kind) {
-    case WaitKind::None: return !endOfFrame;
-    case WaitKind::EndOfFrame: return endOfFrame;
-    case WaitKind::NextFrame: return !endOfFrame && Time::frameCount() > wait.frame;
-    case WaitKind::GameTime: return !endOfFrame && Time::time() >= wait.until;
-    case WaitKind::RealTime: return !endOfFrame && Time::realtimeSinceStartup() >= wait.until;
-    case WaitKind::Predicate: return !endOfFrame && wait.predicate();
-    case WaitKind::Child: return false;
+    case WaitKind::None:
+      return !endOfFrame;
+    case WaitKind::EndOfFrame:
+      return endOfFrame;
+    case WaitKind::NextFrame:
+      return !endOfFrame && Time::frameCount() > wait.frame;
+    case WaitKind::GameTime:
+      return !endOfFrame && Time::time() >= wait.until;
+    case WaitKind::RealTime:
+      return !endOfFrame && Time::realtimeSinceStartup() >= wait.until;
+    case WaitKind::Predicate:
+      return !endOfFrame && wait.predicate();
+    case WaitKind::Child:
+      return false;
   }
   return false;
 }

@@ -144,7 +144,9 @@ TEST_F(RoutineTest, DestroyingTheHostStopsItsRoutinesAndRunsTheirCleanUp) {
   EXPECT_FALSE(cleaned);
   DestroyImmediate(host);
   EXPECT_TRUE(cleaned) << "the clean-up runs when the host goes";
-  EXPECT_EQ(FramesUntil(1.0, [&] { return resumed; }, 20), -1);
+  EXPECT_EQ(FramesUntil(
+                1.0, [&] { return resumed; }, 20),
+            -1);
 }
 
 TEST_F(RoutineTest, ARoutineMayDestroyItsOwnHost) {

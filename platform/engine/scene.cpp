@@ -4,10 +4,16 @@
 
 namespace engine {
 
-Scene* SceneManager::GetActiveScene() { return Engine::Current().activeScene(); }
+Scene* SceneManager::GetActiveScene() {
+  return Engine::Current().activeScene();
+}
 
-void SceneManager::LoadScene(const std::string& name) { Engine::Current().LoadScene(name); }
+void SceneManager::LoadScene(const std::string& name) {
+  Engine::Current().LoadScene(name);
+}
 
-int SceneManager::sceneLoadCount() { return Engine::Current().sceneLoadCount(); }
+int SceneManager::sceneLoadCount() {
+  return Engine::Current().sceneLoadCount();
+}
 
 }  // namespace engine

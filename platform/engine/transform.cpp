@@ -130,4 +130,3 @@ Vector3 Transform::lossyScale() const {
 }
 
 }  // namespace engine
-

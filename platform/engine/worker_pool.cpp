@@ -10,7 +10,9 @@ namespace engine {
 WorkerPool::WorkerPool(int threads)
     : pool_(std::make_unique<boost::asio::thread_pool>(threads > 0 ? threads : 1)) {}
 
-WorkerPool::~WorkerPool() { Join(); }
+WorkerPool::~WorkerPool() {
+  Join();
+}
 
 void WorkerPool::Post(std::function<void()> work) {
   boost::asio::post(*pool_, [work = std::move(work)] {
@@ -22,6 +24,8 @@ void WorkerPool::Post(std::function<void()> work) {
   });
 }
 
-void WorkerPool::Join() { pool_->join(); }
+void WorkerPool::Join() {
+  pool_->join();
+}
 
 }  // namespace engine
