@@ -105,21 +105,25 @@ Object* Engine::Register(std::shared_ptr<Object> object) {
 }
 
 Component* Engine::Attach(GameObject* owner, std::shared_ptr<Component> component,
-                          unsigned frameHandlers) {
+                          unsigned frameHandlers, bool startLifeCycle) {
   component->gameObject_ = owner;
   Register(component);
   owner->components_.push_back(component);
   auto* behaviour = dynamic_cast<Behaviour*>(component.get());
-  if (behaviour == nullptr || owner->isTemplate()) return component.get();
-  behaviour->handlers_ = frameHandlers;
+  if (behaviour != nullptr) behaviour->handlers_ = frameHandlers;
+  if (behaviour != nullptr && startLifeCycle && !owner->isTemplate()) StartLifeCycle(behaviour);
+  return component.get();
+}
+
+void Engine::StartLifeCycle(Behaviour* behaviour) {
+  const unsigned handlers = behaviour->handlers_;
   behaviours_.push_back(behaviour);
-  if (frameHandlers & Behaviour::kUpdate) updates_.push_back(behaviour);
-  if (frameHandlers & Behaviour::kLateUpdate) lateUpdates_.push_back(behaviour);
-  if (frameHandlers & Behaviour::kFixedUpdate) fixedUpdates_.push_back(behaviour);
+  if (handlers & Behaviour::kUpdate) updates_.push_back(behaviour);
+  if (handlers & Behaviour::kLateUpdate) lateUpdates_.push_back(behaviour);
+  if (handlers & Behaviour::kFixedUpdate) fixedUpdates_.push_back(behaviour);
   pendingStarts_.push_back(behaviour);
   behaviour->awoken_ = true;
   RunHandler(behaviour, &Behaviour::Awake);
-  return component.get();
 }
 
 void Engine::RunHandler(Behaviour* behaviour, void (Behaviour::*handler)()) {

@@ -60,6 +60,12 @@ class Engine {
   void Destroy(Object* object);
   void DestroyImmediate(Object* object);
   void DontDestroyOnLoad(Object* object);
+  // A copy of the object tree in the active scene (under parent, keeping the local values, when
+  // given), named as the original + "(Clone)". Components are made and their fields copied
+  // through the type registry; references into the copied tree point into the copy. Their
+  // created handlers run once the whole copy is built. Components of unregistered types are
+  // left out, with a warning.
+  GameObject* Instantiate(GameObject* original, Transform* parent = nullptr);
 
   // Every live object in creation order, templates and assets included.
   std::vector<Object*> AllObjects() const;
@@ -87,12 +93,15 @@ class Engine {
   friend class Behaviour;
 
   Object* Register(std::shared_ptr<Object> object);
-  Component* Attach(GameObject* owner, std::shared_ptr<Component> component,
-                    unsigned frameHandlers);
+  Component* Attach(GameObject* owner, std::shared_ptr<Component> component, unsigned frameHandlers,
+                    bool startLifeCycle = true);
+  void StartLifeCycle(Behaviour* behaviour);
   void CollectForDestroy(GameObject* object, std::vector<GameObject*>& order);
   void DestroyGameObject(GameObject* object);
   void DestroyComponent(Component* component, bool detach);
   void Retire(Object* object);
+  struct CopyPlan;
+  GameObject* CopyTree(GameObject* original, Transform* parent, CopyPlan& plan);
   void RunHandler(Behaviour* behaviour, void (Behaviour::*handler)());
   void RunStarts();
   void RunFixedSteps();
@@ -137,6 +146,9 @@ inline void DestroyImmediate(Object* object) {
 }
 inline void DontDestroyOnLoad(Object* object) {
   Engine::Current().DontDestroyOnLoad(object);
+}
+inline GameObject* Instantiate(GameObject* original, Transform* parent = nullptr) {
+  return Engine::Current().Instantiate(original, parent);
 }
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {

@@ -1,7 +1,10 @@
 #include "platform/engine/game_object.h"
 
 #include "platform/engine/engine.h"
+#include "platform/engine/engine_types.h"
+#include "platform/engine/log.h"
 #include "platform/engine/transform.h"
+#include "platform/reflect/access.h"
 
 namespace engine {
 
@@ -51,6 +54,25 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
 Component* GameObject::AttachComponent(std::shared_ptr<Component> component,
                                        unsigned frameHandlers) {
   return Engine::Current().Attach(this, std::move(component), frameHandlers);
+}
+
+int GameObject::SendMessage(std::string_view method, const std::string& argument) {
+  int received = 0;
+  // A receiver may add or remove components: go over the list as it was.
+  std::vector<std::shared_ptr<Component>> receivers = components_;
+  for (const auto& component : receivers) {
+    if (component->destroyed()) continue;
+    const reflect::Registry& registry = reflect::Registry::Global();
+    if (registry.FindDynamic(*component) == nullptr) continue;
+    reflect::Result result =
+        reflect::SendMessage(reflect::Reference(component.get(), registry), method, argument);
+    if (result.ok()) {
+      ++received;
+    } else if (result.failure != reflect::Result::Failure::NotFound) {
+      Debug::LogError(Format("SendMessage {0} to {1}: {2}", method, name(), result.error));
+    }
+  }
+  return received;
 }
 
 }  // namespace engine

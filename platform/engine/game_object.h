@@ -45,6 +45,11 @@ class GameObject final : public Object {
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
 
+  // Calls the method of that name on every component whose registered type has it, passing the
+  // text to a method that takes one. Returns how many components took it; a failing call is
+  // logged and the other components still get the message.
+  int SendMessage(std::string_view method, const std::string& argument = {});
+
  private:
   friend class Engine;
   friend class Transform;

@@ -40,9 +40,9 @@ class Capture {
 
  private:
   template <class F>
-  static constexpr bool kFitsInline = sizeof(F) <= kInlineSize &&
-                                      alignof(F) <= alignof(std::max_align_t) &&
-                                      std::is_trivially_copyable_v<F>;
+  static constexpr bool kFitsInline =
+      sizeof(F) <= kInlineSize &&
+      alignof(F) <= alignof(std::max_align_t) && std::is_trivially_copyable_v<F>;
 
   alignas(std::max_align_t) std::byte inline_[kInlineSize]{};
   std::shared_ptr<const void> heap_;

@@ -49,6 +49,9 @@ namespace reflect {
 // `using RegisteredType = X;` (parameters show X's registered name), and a trailing
 // `const Registry&` parameter on FromValue/ToValue when the conversion needs the registry the
 // member was registered in (host objects do).
+//
+// Declare a specialisation in the header that declares the type: a class type without one is
+// taken for a registered host object, so every file must see the same Convert.
 template <class T>
 struct Convert;
 
@@ -176,8 +179,7 @@ struct Convert<bool> {
 };
 
 template <std::integral T>
-  requires(!std::same_as<T, bool>)
-struct Convert<T> {
+requires(!std::same_as<T, bool>) struct Convert<T> {
   static constexpr ArgKind kKind = ArgKind::Integer;
   static bool Accepts(const Value& value) { return detail::IntegerOf(value).has_value(); }
   static T FromValue(const Value& value) {
@@ -208,7 +210,7 @@ struct Convert<T> {
 };
 
 template <class T>
-  requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 struct Convert<T> {
   static constexpr ArgKind kKind = ArgKind::Integer;
   using RegisteredType = T;
@@ -227,7 +229,7 @@ struct Convert<std::string> {
     if (const std::string* s = value.GetIf<std::string>()) return *s;
     detail::ThrowExpected("string", value);
   }
-  static Value ToValue(std::string s) { return std::move(s); }
+  static Value ToValue(std::string s) { return s; }
 };
 
 template <>
@@ -271,7 +273,7 @@ struct Convert<ObjectRef> {
     if (const ObjectRef* ref = value.GetObject()) return *ref;
     detail::ThrowExpected("object", value);
   }
-  static Value ToValue(ObjectRef ref) { return std::move(ref); }
+  static Value ToValue(ObjectRef ref) { return ref; }
 };
 
 template <>
@@ -286,7 +288,7 @@ struct Convert<Callable> {
     if (const Callable* function = value.GetIf<Callable>()) return *function;
     detail::ThrowExpected("function", value);
   }
-  static Value ToValue(Callable function) { return std::move(function); }
+  static Value ToValue(Callable function) { return function; }
 };
 
 template <>
@@ -297,7 +299,7 @@ struct Convert<List> {
     if (const List* list = value.GetIf<List>()) return *list;
     detail::ThrowExpected("list", value);
   }
-  static Value ToValue(List list) { return std::move(list); }
+  static Value ToValue(List list) { return list; }
 };
 
 template <>
@@ -308,13 +310,13 @@ struct Convert<Map> {
     if (const Map* map = value.GetIf<Map>()) return *map;
     detail::ThrowExpected("map", value);
   }
-  static Value ToValue(Map map) { return std::move(map); }
+  static Value ToValue(Map map) { return map; }
 };
 
 // A registered class: parameters bind to the object itself (T&, const T&) or take a copy (T);
 // an lvalue result becomes a reference to it, an rvalue result an owned copy.
 template <class T>
-  requires std::is_class_v<T>
+requires std::is_class_v<T>
 struct Convert<T> {
   static constexpr ArgKind kKind = ArgKind::Object;
   using RegisteredType = T;
@@ -330,9 +332,8 @@ struct Convert<T> {
   static Value ToValue(const T& object, const Registry& registry = Registry::Global()) {
     return Reference(&object, registry);
   }
-  static Value ToValue(T&& object, const Registry& registry = Registry::Global())
-    requires std::move_constructible<T>
-  {
+  static Value ToValue(T&& object, const Registry& registry =
+                                       Registry::Global()) requires std::move_constructible<T> {
     auto owner = std::make_shared<T>(std::move(object));
     ObjectRef ref = Reference(owner.get(), registry);
     ref.owner = std::move(owner);
@@ -372,7 +373,8 @@ struct Convert<std::shared_ptr<T>> {
     U* object = static_cast<U*>(detail::ObjectAs(value, typeid(U), registry));
     if (object == nullptr) return nullptr;
     std::shared_ptr<void> owner = detail::SharedOwnerOf(value);
-    if (!owner) detail::ThrowExpected("shared-owned " + detail::RegisteredName(registry, typeid(U)), value);
+    if (!owner)
+      detail::ThrowExpected("shared-owned " + detail::RegisteredName(registry, typeid(U)), value);
     return std::shared_ptr<T>(std::move(owner), object);
   }
   static Value ToValue(std::shared_ptr<T> object, const Registry& registry = Registry::Global()) {
@@ -428,7 +430,7 @@ struct Convert<std::vector<T>> {
     list.reserve(x.size());
     for (auto&& element : x) {
       if constexpr (std::is_same_v<T, bool>) {
-        list.push_back(static_cast<bool>(element));
+        list.emplace_back(static_cast<bool>(element));
       } else {
         list.push_back(ToValueIn(std::move(element), registry));
       }
@@ -488,8 +490,10 @@ Holder<A> ConvertArgument(const Value& value, const Registry& registry, std::siz
 }
 
 template <class... A, std::size_t... I>
-std::tuple<Holder<A>...> ConvertArguments(std::span<const Value> args, const Registry& registry,
-                                          const Overload* overload, std::index_sequence<I...>) {
+std::tuple<Holder<A>...> ConvertArguments([[maybe_unused]] std::span<const Value> args,
+                                          [[maybe_unused]] const Registry& registry,
+                                          [[maybe_unused]] const Overload* overload,
+                                          std::index_sequence<I...>) {
   // Braced initialisation converts left to right.
   return std::tuple<Holder<A>...>{ConvertArgument<A>(args[I], registry, I, overload)...};
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/reflect/error.h"
+#include "platform/reflect/registry.h"
 #include "platform/reflect/type.h"
 
 namespace reflect {
@@ -43,6 +44,12 @@ std::string_view ArgKindName(ArgKind kind) {
   return "unknown";
 }
 
+std::string Parameter::Describe(const Registry& registry) const {
+  if (registeredType == nullptr) return typeName;
+  const Type* type = registry.Find(std::type_index(*registeredType));
+  return type == nullptr ? typeName : type->FullName();
+}
+
 bool Overload::Accepts(std::span<const Value> args) const {
   if (args.size() != parameters.size()) return false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -51,13 +58,15 @@ bool Overload::Accepts(std::span<const Value> args) const {
   return true;
 }
 
-const Registry& Overload::registry() const { return method->declaringType->registry(); }
+const Registry& Overload::registry() const {
+  return method->declaringType->registry();
+}
 
 std::string Overload::Describe() const {
   std::string text = method->DisplayName() + "(";
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     if (i > 0) text += ", ";
-    text += parameters[i].typeName;
+    text += parameters[i].Describe(registry());
   }
   return text + ")";
 }
@@ -85,8 +94,8 @@ const Overload& Method::Resolve(std::span<const Value> args) const {
     for (std::size_t i = 0; i < args.size(); ++i) {
       if (only.parameters[i].accepts(args[i])) continue;
       throw ArgumentError("argument " + std::to_string(i + 1) + " of " + DisplayName() +
-                          ": expected " + only.parameters[i].typeName + ", got " +
-                          args[i].Describe());
+                          ": expected " + only.parameters[i].Describe(declaringType->registry()) +
+                          ", got " + args[i].Describe());
     }
   }
   throw ArgumentError("no overload of " + DisplayName() + " accepts " + DescribeArguments(args));
@@ -102,7 +111,15 @@ void Property::Set(void* self, const Value& value) const {
   setter(*this, self, value);
 }
 
-const Registry& Property::registry() const { return declaringType->registry(); }
+const Registry& Property::registry() const {
+  return declaringType->registry();
+}
+
+std::string Property::TypeName() const {
+  if (registeredType == nullptr) return typeName;
+  const Type* type = registry().Find(std::type_index(*registeredType));
+  return type == nullptr ? typeName : type->FullName();
+}
 
 std::string Property::DisplayName() const {
   return std::string(declaringType->Name()) + "." + name;

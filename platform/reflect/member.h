@@ -19,7 +19,17 @@ struct Method;
 
 // What a parameter accepts, so a binding can match overloads on its own value kinds without
 // converting first. Number accepts integers; Integer accepts integral numbers.
-enum class ArgKind : std::uint8_t { Any, Boolean, Integer, Number, String, Object, List, Map, Function };
+enum class ArgKind : std::uint8_t {
+  Any,
+  Boolean,
+  Integer,
+  Number,
+  String,
+  Object,
+  List,
+  Map,
+  Function
+};
 
 std::string_view ArgKindName(ArgKind kind);
 
@@ -29,9 +39,13 @@ struct Parameter {
   ArgKind kind = ArgKind::Any;
   // Nil is accepted (pointers, optionals, functions, Value).
   bool nullable = false;
-  // The class an object parameter needs (the value's type must be it or derive from it).
-  const std::type_info* objectType = nullptr;
+  // The registered class or enum behind the parameter, when there is one: the class an object
+  // parameter needs (the value's type must be it or derive from it).
+  const std::type_info* registeredType = nullptr;
   bool (*accepts)(const Value&) = nullptr;
+
+  // typeName, or the registered name of a type registered after the member was.
+  std::string Describe(const Registry& registry) const;
 };
 
 // One signature of a method or constructor. Invoke converts the arguments, calls the member
@@ -43,6 +57,7 @@ struct Overload {
 
   const Method* method = nullptr;
   std::vector<Parameter> parameters;
+  // The result's type name as known when the overload was registered.
   std::string returnType;
   bool isStatic = false;
   Thunk thunk = nullptr;
@@ -83,7 +98,9 @@ struct Property {
 
   std::string name;
   const Type* declaringType = nullptr;
+  // As for Parameter: the kind's name, and the registered type behind the value, if any.
   std::string typeName;
+  const std::type_info* registeredType = nullptr;
   bool isStatic = false;
   bool isField = false;
   Getter getter = nullptr;
@@ -97,6 +114,9 @@ struct Property {
   // Error when read-only; ArgumentError when the value does not convert.
   void Set(void* self, const Value& value) const;
   const Registry& registry() const;
+  // The registered name of the value's type (also when registered after the member), else
+  // typeName.
+  std::string TypeName() const;
   // "Foo.count".
   std::string DisplayName() const;
 };

@@ -130,9 +130,8 @@ Property& Type::AddProperty(Property property) {
   CheckNameFree(property.name, "property");
   property.declaringType = this;
   if (auto found = propertyIndex_.find(property.name); found != propertyIndex_.end()) {
-    Property& existing = const_cast<Property&>(*found->second);
-    existing = std::move(property);
-    return existing;
+    *found->second = std::move(property);
+    return *found->second;
   }
   Property& added = properties_.emplace_back(std::move(property));
   propertyIndex_.emplace(added.name, &added);
@@ -143,9 +142,10 @@ Overload& Type::Place(Method& method, Overload overload) {
   overload.method = &method;
   auto sameSignature = [&overload](const Overload& existing) {
     return existing.isStatic == overload.isStatic &&
-           std::equal(existing.parameters.begin(), existing.parameters.end(),
-                      overload.parameters.begin(), overload.parameters.end(),
-                      [](const Parameter& a, const Parameter& b) { return a.typeName == b.typeName; });
+           std::equal(
+               existing.parameters.begin(), existing.parameters.end(), overload.parameters.begin(),
+               overload.parameters.end(),
+               [](const Parameter& a, const Parameter& b) { return a.typeName == b.typeName; });
   };
   auto found = std::find_if(method.overloads.begin(), method.overloads.end(), sameSignature);
   if (found != method.overloads.end()) {
@@ -167,12 +167,15 @@ Overload& Type::AddOverload(std::string name, Overload overload) {
   return Place(*found->second, std::move(overload));
 }
 
-Overload& Type::AddConstructor(Overload overload) { return Place(constructors_, std::move(overload)); }
+Overload& Type::AddConstructor(Overload overload) {
+  return Place(constructors_, std::move(overload));
+}
 
 void Type::AddConstant(std::string name, std::int64_t value) {
   CheckNameFree(name, "constant");
-  auto found = std::find_if(constants_.begin(), constants_.end(),
-                            [&name](const EnumConstant& constant) { return constant.name == name; });
+  auto found =
+      std::find_if(constants_.begin(), constants_.end(),
+                   [&name](const EnumConstant& constant) { return constant.name == name; });
   if (found != constants_.end()) {
     found->value = value;
     return;

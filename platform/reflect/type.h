@@ -95,7 +95,7 @@ class Type {
   std::vector<const Type*> nestedTypes_;
   std::deque<Property> properties_;
   std::deque<Method> methods_;
-  std::map<std::string, const Property*, std::less<>> propertyIndex_;
+  std::map<std::string, Property*, std::less<>> propertyIndex_;
   std::map<std::string, Method*, std::less<>> methodIndex_;
   std::vector<EnumConstant> constants_;
   Method constructors_;

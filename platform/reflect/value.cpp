@@ -104,7 +104,9 @@ const Callable& Value::AsCallable() const {
   ThrowKind("function", *this);
 }
 
-Value Value::operator()(std::span<const Value> args) const { return AsCallable()(args); }
+Value Value::operator()(std::span<const Value> args) const {
+  return AsCallable()(args);
+}
 
 std::string Value::Describe() const {
   if (const ObjectRef* object = GetObject(); object != nullptr && object->type != nullptr) {
@@ -168,6 +170,31 @@ bool operator==(const Value& a, const Value& b) {
       return false;
   }
   return false;
+}
+
+void PrintTo(const Value& value, std::ostream* out) {
+  switch (value.kind()) {
+    case Value::Kind::Boolean:
+      *out << (value.AsBool() ? "true" : "false");
+      return;
+    case Value::Kind::Integer:
+      *out << value.AsInt();
+      return;
+    case Value::Kind::Number:
+      *out << value.AsNumber();
+      return;
+    case Value::Kind::String:
+      *out << '"' << value.AsString() << '"';
+      return;
+    case Value::Kind::List:
+      *out << "list of " << value.AsList().size();
+      return;
+    case Value::Kind::Map:
+      *out << "map of " << value.AsMap().size();
+      return;
+    default:
+      *out << value.Describe();
+  }
 }
 
 }  // namespace reflect

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,14 +58,23 @@ class Map {
 // and copying one never allocates. Main thread only, like everything in this library.
 class Value {
  public:
-  enum class Kind : std::uint8_t { Nil, Boolean, Integer, Number, String, Object, List, Map, Function };
+  enum class Kind : std::uint8_t {
+    Nil,
+    Boolean,
+    Integer,
+    Number,
+    String,
+    Object,
+    List,
+    Map,
+    Function
+  };
 
   Value() noexcept = default;
   Value(std::nullptr_t) noexcept {}
   Value(bool b) : data_(b) {}
   template <std::integral I>
-    requires(!std::same_as<I, bool>)
-  Value(I i) : data_(static_cast<std::int64_t>(i)) {}
+  requires(!std::same_as<I, bool>) Value(I i) : data_(static_cast<std::int64_t>(i)) {}
   template <std::floating_point F>
   Value(F f) : data_(static_cast<double>(f)) {}
   Value(std::string s) : data_(std::move(s)) {}
@@ -79,8 +89,8 @@ class Value {
   Value(Callable function);
   // Any other pointer would silently become a boolean.
   template <class T>
-    requires(!std::same_as<std::remove_cv_t<T>, char>)
-  Value(T*) = delete;
+  requires(!std::same_as<std::remove_cv_t<T>, char>) Value(T*)
+  = delete;
 
   Kind kind() const { return static_cast<Kind>(data_.index()); }
   bool IsNil() const { return kind() == Kind::Nil; }
@@ -123,5 +133,8 @@ class Value {
                std::shared_ptr<const ObjectRef>, List, Map, Callable>
       data_;
 };
+
+// Readable values in test failure messages.
+void PrintTo(const Value& value, std::ostream* out);
 
 }  // namespace reflect
