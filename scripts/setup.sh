@@ -16,6 +16,8 @@ packages=(
   libzip-dev
   libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  lua-cjson-dev
 )
 
 missing=()
