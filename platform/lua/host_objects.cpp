@@ -1,0 +1,450 @@
+#include "platform/lua/host_objects.h"
+
+#include <cstddef>
+#include <new>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/lua/lua_error.h"
+#include "platform/lua/lua_stack.h"
+
+namespace lua::detail {
+namespace {
+
+using reflect::Value;
+
+// Light-userdata keys: a host object metatable's field naming its type, and the registry slot of
+// the host callables' metatable.
+const char kObjectTypeKey = 0;
+const char kCallableMetatableKey = 0;
+
+// Arguments up to this count convert without touching the heap.
+constexpr int kInlineArguments = 6;
+
+// The converted arguments of one call, built in place: the common short argument lists never
+// touch the heap and construct no Value they do not use.
+class ArgumentBuffer {
+ public:
+  explicit ArgumentBuffer(int count) {
+    if (count > kInlineArguments) heap_.reserve(static_cast<std::size_t>(count));
+  }
+  ~ArgumentBuffer() {
+    for (int i = 0; i < inlineCount_; ++i) InlineData()[i].~Value();
+  }
+  ArgumentBuffer(const ArgumentBuffer&) = delete;
+  ArgumentBuffer& operator=(const ArgumentBuffer&) = delete;
+
+  void Add(Value value) {
+    if (heap_.capacity() > 0) {
+      heap_.push_back(std::move(value));
+      return;
+    }
+    new (InlineData() + inlineCount_) Value(std::move(value));
+    ++inlineCount_;
+  }
+  std::span<const Value> view() const {
+    if (heap_.capacity() > 0) return heap_;
+    return {InlineData(), static_cast<std::size_t>(inlineCount_)};
+  }
+
+ private:
+  Value* InlineData() { return std::launder(reinterpret_cast<Value*>(storage_)); }
+  const Value* InlineData() const { return std::launder(reinterpret_cast<const Value*>(storage_)); }
+
+  alignas(Value) std::byte storage_[kInlineArguments * sizeof(Value)];
+  int inlineCount_ = 0;
+  std::vector<Value> heap_;
+};
+
+struct HostCallable {
+  std::shared_ptr<const reflect::Callable> callable;
+};
+
+std::string_view KeyView(lua_State* L, int index) {
+  std::size_t size = 0;
+  const char* text = lua_tolstring(L, index, &size);
+  return {text, size};
+}
+
+const reflect::ObjectRef& LiveObject(lua_State* L, int index, std::string_view doing,
+                                     std::string_view member) {
+  const auto* object = ToObject(L, index);
+  if (object == nullptr) throw ScriptError("expected a host object, got " + DescribeLua(L, index));
+  const reflect::ObjectRef& ref = **object;
+  if (!ref.IsAlive()) {
+    throw ScriptError("attempt to " + std::string(doing) + " '" + std::string(member) +
+                      "' of a destroyed " + ref.type->FullName());
+  }
+  return ref;
+}
+
+void* SelfAs(const reflect::ObjectRef& ref, const reflect::Type& declaring) {
+  void* self = ref.type->UpcastTo(ref.pointer, declaring);
+  if (self == nullptr) {
+    throw ScriptError("expected " + declaring.FullName() + ", got " + ref.type->FullName());
+  }
+  return self;
+}
+
+reflect::ArgKind KindOfProperty(const reflect::Property& property) {
+  if (property.typeName == reflect::ArgKindName(reflect::ArgKind::List)) {
+    return reflect::ArgKind::List;
+  }
+  if (property.typeName == reflect::ArgKindName(reflect::ArgKind::Map)) {
+    return reflect::ArgKind::Map;
+  }
+  return property.registeredType ? reflect::ArgKind::Object : reflect::ArgKind::Any;
+}
+
+std::string DescribeArguments(lua_State* L, int first, int count) {
+  std::string text = "(";
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) text += ", ";
+    text += DescribeLua(L, first + i);
+  }
+  return text + ")";
+}
+
+bool FitsAll(lua_State* L, const reflect::Overload& overload, int first) {
+  for (std::size_t i = 0; i < overload.parameters.size(); ++i) {
+    if (!Fits(L, first + static_cast<int>(i), overload.parameters[i])) return false;
+  }
+  return true;
+}
+
+// Overloads resolve by argument count, then by the arguments' Lua types, in registration order.
+const reflect::Overload& ChooseOverload(lua_State* L, const reflect::Method& method, bool instance,
+                                        int first, int count) {
+  const reflect::Overload* onlyCandidate = nullptr;
+  int candidates = 0;
+  for (const reflect::Overload& overload : method.overloads) {
+    if (overload.isStatic == instance) continue;
+    if (static_cast<int>(overload.parameters.size()) != count) continue;
+    if (FitsAll(L, overload, first)) return overload;
+    onlyCandidate = &overload;
+    ++candidates;
+  }
+  if (candidates == 0) {
+    throw ScriptError("no overload of " + method.DisplayName() + " takes " + std::to_string(count) +
+                      " arguments");
+  }
+  if (candidates == 1) {
+    for (int i = 0; i < count; ++i) {
+      const reflect::Parameter& parameter = onlyCandidate->parameters[i];
+      if (Fits(L, first + i, parameter)) continue;
+      throw ScriptError("argument " + std::to_string(i + 1) + " of " + method.DisplayName() +
+                        ": expected " + parameter.Describe(onlyCandidate->registry()) + ", got " +
+                        DescribeLua(L, first + i));
+    }
+  }
+  throw ScriptError("no overload of " + method.DisplayName() + " accepts " +
+                    DescribeArguments(L, first, count));
+}
+
+// Reads a cached or newly resolved instance member of the object at 1, the key at 2; the
+// member cache is upvalue 1.
+int IndexObject(lua_State* L) {
+  if (lua_type(L, 2) != LUA_TSTRING) return 0;
+  const std::string_view name = KeyView(L, 2);
+  const reflect::ObjectRef& ref = LiveObject(L, 1, "read", name);
+  lua_pushvalue(L, 2);
+  const int cached = lua_rawget(L, lua_upvalueindex(1));
+  if (cached == LUA_TFUNCTION) return 1;
+  if (cached == LUA_TLIGHTUSERDATA) {
+    const auto* property = static_cast<const reflect::Property*>(lua_touserdata(L, -1));
+    PushProperty(L, *property, SelfAs(ref, *property->declaringType));
+    return 1;
+  }
+  lua_pop(L, 1);
+  if (const reflect::Method* method = VisibleMethod(L, *ref.type, name, false)) {
+    PushMethod(L, *method, true);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, lua_upvalueindex(1));
+    return 1;
+  }
+  if (const reflect::Property* property = VisibleProperty(L, *ref.type, name, false)) {
+    lua_pushvalue(L, 2);
+    lua_pushlightuserdata(L, const_cast<reflect::Property*>(property));
+    lua_rawset(L, lua_upvalueindex(1));
+    PushProperty(L, *property, SelfAs(ref, *property->declaringType));
+    return 1;
+  }
+  return 0;
+}
+
+int AssignObject(lua_State* L) {
+  if (lua_type(L, 2) != LUA_TSTRING) {
+    throw ScriptError("host objects have only named members, not " + DescribeLua(L, 2) + " keys");
+  }
+  SetInstanceMember(L, 1, KeyView(L, 2), 3);
+  return 0;
+}
+
+int CollectObject(lua_State* L) {
+  auto* object = static_cast<HostObject*>(lua_touserdata(L, 1));
+  // Queued, not dropped: an owned object's destructor may run any host code, which must not
+  // happen inside the collector.
+  Context::Of(L).core->releases.QueueKeepAlive(std::move(object->ref));
+  object->~HostObject();
+  return 0;
+}
+
+int ObjectsEqual(lua_State* L) {
+  const auto* a = ToObject(L, 1);
+  const auto* b = ToObject(L, 2);
+  lua_pushboolean(L, a != nullptr && b != nullptr && (*a)->pointer == (*b)->pointer &&
+                         (*a)->type == (*b)->type);
+  return 1;
+}
+
+int ObjectText(lua_State* L) {
+  const auto* object = ToObject(L, 1);
+  if (object == nullptr) {
+    lua_pushliteral(L, "host object");
+    return 1;
+  }
+  const reflect::ObjectRef& ref = **object;
+  lua_pushfstring(L, "%s: %p%s", ref.type->FullName().c_str(), ref.pointer,
+                  ref.IsAlive() ? "" : " (destroyed)");
+  return 1;
+}
+
+int CallInstanceMethod(lua_State* L) {
+  const auto* method = static_cast<const reflect::Method*>(lua_touserdata(L, lua_upvalueindex(1)));
+  return CallMethod(L, *method, 1, 2);
+}
+
+int CallStaticMethod(lua_State* L) {
+  const auto* method = static_cast<const reflect::Method*>(lua_touserdata(L, lua_upvalueindex(1)));
+  return CallMethod(L, *method, 0, 1);
+}
+
+int CallCallable(lua_State* L) {
+  const auto* holder = static_cast<const HostCallable*>(lua_touserdata(L, lua_upvalueindex(1)));
+  const int count = lua_gettop(L);
+  std::vector<Value> args;
+  args.reserve(static_cast<std::size_t>(count));
+  for (int i = 1; i <= count; ++i) args.push_back(ToValue(L, i));
+  const Value result = (*holder->callable)(args);
+  PushValue(L, result);
+  return 1;
+}
+
+int CollectCallable(lua_State* L) {
+  auto* holder = static_cast<HostCallable*>(lua_touserdata(L, 1));
+  Context::Of(L).core->releases.QueueKeepAlive(std::move(holder->callable));
+  holder->~HostCallable();
+  return 0;
+}
+
+void PushCallableMetatable(lua_State* L) {
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kCallableMetatableKey) == LUA_TTABLE) return;
+  lua_pop(L, 1);
+  lua_createtable(L, 0, 2);
+  lua_pushcfunction(L, &Trampoline<&CollectCallable>);
+  lua_setfield(L, -2, "__gc");
+  lua_pushliteral(L, "host callable");
+  lua_setfield(L, -2, "__metatable");
+  lua_pushvalue(L, -1);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &kCallableMetatableKey);
+}
+
+int NewWeakValuedTable(lua_State* L) {
+  lua_createtable(L, 0, 0);
+  lua_createtable(L, 0, 1);
+  lua_pushliteral(L, "v");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+  return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void ClearTable(lua_State* L, int reference) {
+  if (reference == LUA_NOREF) return;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, reference);
+  const int table = lua_gettop(L);
+  lua_pushnil(L);
+  while (lua_next(L, table) != 0) {
+    lua_pop(L, 1);
+    lua_pushvalue(L, -1);
+    lua_pushnil(L);
+    lua_rawset(L, table);
+  }
+  lua_pop(L, 1);
+}
+
+}  // namespace
+
+TypeBinding& BindingOf(lua_State* L, const reflect::Type& type) {
+  auto [found, inserted] = Context::Of(L).bindings.try_emplace(&type);
+  TypeBinding& binding = found->second;
+  if (!inserted) return binding;
+  binding.identities = NewWeakValuedTable(L);
+  lua_createtable(L, 0, 0);
+  binding.members = luaL_ref(L, LUA_REGISTRYINDEX);
+
+  lua_createtable(L, 0, 8);
+  lua_pushlightuserdata(L, const_cast<reflect::Type*>(&type));
+  lua_rawsetp(L, -2, &kObjectTypeKey);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, binding.members);
+  lua_pushcclosure(L, &Trampoline<&IndexObject>, 1);
+  lua_setfield(L, -2, "__index");
+  lua_pushcfunction(L, &Trampoline<&AssignObject>);
+  lua_setfield(L, -2, "__newindex");
+  lua_pushcfunction(L, &Trampoline<&CollectObject>);
+  lua_setfield(L, -2, "__gc");
+  lua_pushcfunction(L, &Trampoline<&ObjectsEqual>);
+  lua_setfield(L, -2, "__eq");
+  lua_pushcfunction(L, &Trampoline<&ObjectText>);
+  lua_setfield(L, -2, "__tostring");
+  lua_pushstring(L, type.FullName().c_str());
+  lua_setfield(L, -2, "__name");
+  // Scripts see the type's name, not the metatable, so they cannot call __gc themselves.
+  lua_pushstring(L, type.FullName().c_str());
+  lua_setfield(L, -2, "__metatable");
+  binding.metatable = luaL_ref(L, LUA_REGISTRYINDEX);
+  return binding;
+}
+
+void PushObject(lua_State* L, const std::shared_ptr<const reflect::ObjectRef>& ref) {
+  if (!ref || ref->type == nullptr || !ref->IsAlive()) {
+    lua_pushnil(L);
+    return;
+  }
+  const TypeBinding& binding = BindingOf(L, *ref->type);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, binding.identities);
+  if (lua_rawgetp(L, -1, ref->pointer) == LUA_TUSERDATA) {
+    auto* existing = static_cast<HostObject*>(lua_touserdata(L, -1));
+    // A dead entry is another object that lived at this address: it keeps its own userdata.
+    if (existing->ref && existing->ref->IsAlive()) {
+      if (!existing->ref->owner && ref->owner) existing->ref = ref;
+      lua_remove(L, -2);
+      return;
+    }
+  }
+  lua_pop(L, 1);
+  void* memory = lua_newuserdatauv(L, sizeof(HostObject), 0);
+  new (memory) HostObject{ref};
+  lua_rawgeti(L, LUA_REGISTRYINDEX, binding.metatable);
+  lua_setmetatable(L, -2);
+  lua_pushvalue(L, -1);
+  lua_rawsetp(L, -3, ref->pointer);
+  lua_remove(L, -2);
+}
+
+const std::shared_ptr<const reflect::ObjectRef>* ToObject(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+  const bool isHostObject = lua_rawgetp(L, -1, &kObjectTypeKey) == LUA_TLIGHTUSERDATA;
+  lua_pop(L, 2);
+  if (!isHostObject) return nullptr;
+  const auto* object = static_cast<const HostObject*>(lua_touserdata(L, index));
+  return object->ref ? &object->ref : nullptr;
+}
+
+void PushCallable(lua_State* L, reflect::Callable callable) {
+  auto shared = std::make_shared<const reflect::Callable>(std::move(callable));
+  void* memory = lua_newuserdatauv(L, sizeof(HostCallable), 0);
+  new (memory) HostCallable{std::move(shared)};
+  PushCallableMetatable(L);
+  lua_setmetatable(L, -2);
+  lua_pushcclosure(L, &Trampoline<&CallCallable>, 1);
+}
+
+bool PushInstanceMember(lua_State* L, int objectIndex, std::string_view name) {
+  const reflect::ObjectRef& ref = LiveObject(L, objectIndex, "read", name);
+  if (const reflect::Method* method = VisibleMethod(L, *ref.type, name, false)) {
+    PushMethod(L, *method, true);
+    return true;
+  }
+  if (const reflect::Property* property = VisibleProperty(L, *ref.type, name, false)) {
+    PushProperty(L, *property, SelfAs(ref, *property->declaringType));
+    return true;
+  }
+  return false;
+}
+
+void SetInstanceMember(lua_State* L, int objectIndex, std::string_view name, int valueIndex) {
+  const reflect::ObjectRef& ref = LiveObject(L, objectIndex, "write", name);
+  const reflect::Property* property = VisibleProperty(L, *ref.type, name, false);
+  if (property == nullptr) {
+    throw ScriptError(ref.type->FullName() + " has no writable member '" + std::string(name) + "'");
+  }
+  AssignProperty(L, *property, SelfAs(ref, *property->declaringType), valueIndex);
+}
+
+int CallMethod(lua_State* L, const reflect::Method& method, int selfIndex, int firstArgument) {
+  const bool instance = selfIndex != 0;
+  void* self = nullptr;
+  if (instance) {
+    const auto* object = ToObject(L, selfIndex);
+    if (object == nullptr) {
+      throw ScriptError(method.DisplayName() +
+                        " needs a host object as self (call it with ':'), got " +
+                        DescribeLua(L, selfIndex));
+    }
+    if (!(*object)->IsAlive()) {
+      throw ScriptError("attempt to call " + method.DisplayName() + " on a destroyed " +
+                        (*object)->type->FullName());
+    }
+    self = SelfAs(**object, *method.declaringType);
+  }
+  const int count = std::max(0, lua_gettop(L) - firstArgument + 1);
+  const reflect::Overload& overload = ChooseOverload(L, method, instance, firstArgument, count);
+
+  ArgumentBuffer arguments(count);
+  for (int i = 0; i < count; ++i) {
+    const reflect::Parameter& parameter = overload.parameters[static_cast<std::size_t>(i)];
+    arguments.Add(ToValue(L, firstArgument + i, Wanted{parameter.kind, parameter.registeredType}));
+  }
+  const Value result = overload.Invoke(self, arguments.view());
+  if (overload.returnType == "void") return 0;
+  PushValue(L, result);
+  return 1;
+}
+
+void PushMethod(lua_State* L, const reflect::Method& method, bool instance) {
+  lua_pushlightuserdata(L, const_cast<reflect::Method*>(&method));
+  lua_pushcclosure(L, instance ? &Trampoline<&CallInstanceMethod> : &Trampoline<&CallStaticMethod>,
+                   1);
+}
+
+const reflect::Method* VisibleMethod(lua_State* L, const reflect::Type& type, std::string_view name,
+                                     bool wantStatic) {
+  const reflect::Method* method = type.FindMethod(name);
+  if (method == nullptr) return nullptr;
+  if (!Context::Of(L).policies.Shows(method->declaringType->FullName(), name)) return nullptr;
+  for (const reflect::Overload& overload : method->overloads) {
+    if (overload.isStatic == wantStatic) return method;
+  }
+  return nullptr;
+}
+
+const reflect::Property* VisibleProperty(lua_State* L, const reflect::Type& type,
+                                         std::string_view name, bool wantStatic) {
+  const reflect::Property* property = type.FindProperty(name);
+  if (property == nullptr || property->isStatic != wantStatic) return nullptr;
+  if (!Context::Of(L).policies.Shows(property->declaringType->FullName(), name)) return nullptr;
+  return property;
+}
+
+void PushProperty(lua_State* L, const reflect::Property& property, void* self) {
+  const Value value = property.Get(self);
+  PushValue(L, value);
+}
+
+void AssignProperty(lua_State* L, const reflect::Property& property, void* self, int valueIndex) {
+  if (!property.CanSet()) throw ScriptError(property.DisplayName() + " is read-only");
+  const Value value =
+      ToValue(L, valueIndex, Wanted{KindOfProperty(property), property.registeredType});
+  property.Set(self, value);
+}
+
+void ResetMemberCaches(lua_State* L) {
+  for (const auto& [type, binding] : Context::Of(L).bindings) {
+    ClearTable(L, binding.members);
+    ClearTable(L, binding.typeTable);
+  }
+}
+
+}  // namespace lua::detail

@@ -1,0 +1,197 @@
+#include "platform/lua/host_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/engine_types.h"
+#include "platform/lua/lua_env.h"
+#include "platform/lua/lua_test_types.h"
+
+namespace {
+
+using lua_test::Gadget;
+using reflect::Value;
+
+class HostObjectsTest : public ::testing::Test {
+ protected:
+  HostObjectsTest() {
+    lua_test::RegisterTestTypes(registry);
+    engine::RegisterEngineTypes(registry);
+    env = std::make_unique<lua::LuaEnv>(registry);
+    gadget = std::make_shared<Gadget>(3, "box");
+    SetGlobal("gadget", reflect::ToValueIn(gadget, registry));
+    env->DoString("Gadget = host.Test.Gadget");
+  }
+
+  void SetGlobal(const std::string& name, const Value& value) { env->Global().RawSet(name, value); }
+
+  Value One(std::string_view chunk) {
+    std::vector<Value> results = env->DoString(chunk);
+    return results.empty() ? Value() : results.front();
+  }
+
+  std::string ErrorOf(std::string_view chunk) {
+    try {
+      env->DoString(chunk, "test.lua");
+    } catch (const lua::LuaError& error) {
+      return error.what();
+    }
+    return "no error";
+  }
+
+  reflect::Registry registry;
+  std::unique_ptr<lua::LuaEnv> env;
+  std::shared_ptr<Gadget> gadget;
+};
+
+TEST_F(HostObjectsTest, SameObjectIsTheSameUserdata) {
+  EXPECT_EQ(One("return rawequal(gadget, gadget:Self())"), Value(true));
+  EXPECT_EQ(One("local other = Gadget() return other == gadget, other == other:Self()"),
+            Value(false));
+  EXPECT_EQ(One("return gadget == gadget:Self()"), Value(true));
+}
+
+TEST_F(HostObjectsTest, FieldsPropertiesAndBaseMembers) {
+  env->DoString("gadget.count = 11 gadget.Title = 'crate' gadget.serial = 9");
+  EXPECT_EQ(gadget->count, 11);
+  EXPECT_EQ(gadget->Title(), "crate");
+  EXPECT_EQ(gadget->serial, 9);
+  EXPECT_EQ(One("return gadget:Describe()"), Value("device 9"));
+  EXPECT_EQ(One("return gadget.count + 1"), Value(12));
+  EXPECT_EQ(One("return gadget.nothing"), Value());
+}
+
+TEST_F(HostObjectsTest, OverloadsResolveByCountThenLuaTypes) {
+  struct Case {
+    const char* call;
+    Value expected;
+  };
+  const Case cases[] = {
+      {"gadget:Add(1)", 4},
+      {"gadget:Add(1, 2)", 3},
+      {"gadget:Add('!')", "box!"},
+      {"gadget:Kind(3)", "integer"},
+      {"gadget:Kind(2.5)", "number"},
+      {"gadget:Kind('x')", "string"},
+      {"gadget:Kind(true)", "boolean"},
+      {"gadget:Kind(gadget)", "gadget"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(One(std::string("return ") + c.call), c.expected) << c.call;
+  }
+}
+
+TEST_F(HostObjectsTest, WrongArgumentsAreLuaErrorsAtTheScriptsLine) {
+  struct Case {
+    const char* call;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"gadget:Add(1, 2, 3)", "test.lua:1: no overload of Gadget.Add takes 3 arguments"},
+      {"gadget:Sum('x')", "test.lua:1: argument 1 of Gadget.Sum: expected list, got string"},
+      {"gadget:Add({})", "test.lua:1: no overload of Gadget.Add accepts (table)"},
+      {"gadget.Add(1)",
+       "test.lua:1: Gadget.Add needs a host object as self (call it with ':'), "
+       "got integer"},
+      {"gadget.count = 'many'", "test.lua:1: value of Gadget.count: expected integer, got string"},
+      {"gadget.missing = 1", "test.lua:1: Test.Gadget has no writable member 'missing'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.call), c.error) << c.call;
+}
+
+TEST_F(HostObjectsTest, HostExceptionBecomesALuaErrorWithTheHostPrefix) {
+  EXPECT_EQ(ErrorOf("gadget:Fail()"), "[host] gadget broke");
+  EXPECT_EQ(One("local ok, err = pcall(gadget.Fail, gadget) return err"),
+            Value("[host] gadget broke"));
+  EXPECT_EQ(One("return gadget:Add(1)"), Value(4)) << "the state works on after the error";
+}
+
+TEST_F(HostObjectsTest, HostPrefixIsSettable) {
+  lua::SetHostErrorPrefix("host exception: ");
+  const std::string error = ErrorOf("gadget:Fail()");
+  lua::SetHostErrorPrefix(std::string(lua::kDefaultHostErrorPrefix));
+  EXPECT_EQ(error, "host exception: gadget broke");
+}
+
+TEST_F(HostObjectsTest, StaticsConstructorsEnumsAndNestedTypes) {
+  EXPECT_EQ(One("return Gadget.Twice(21)"), Value(42));
+  EXPECT_EQ(One("Gadget.limit = 12 return Gadget.limit"), Value(12));
+  EXPECT_EQ(Gadget::limit, 12);
+  Gadget::limit = 10;
+  EXPECT_EQ(One("return Gadget(5, 'new'):Add('?')"), Value("new?"));
+  EXPECT_EQ(One("return Gadget().count"), Value(0));
+  EXPECT_EQ(One("return Gadget.Make(4).count"), Value(4));
+  EXPECT_EQ(One("return Gadget.Mode.On"), Value(2));
+  EXPECT_EQ(One("gadget.mode = Gadget.Mode.On return gadget.mode"), Value(2));
+  EXPECT_EQ(gadget->mode(), Gadget::Mode::On);
+  EXPECT_EQ(One("return Gadget.Part().size"), Value(1));
+  EXPECT_EQ(One("return host.Test.Nothing"), Value());
+  EXPECT_EQ(ErrorOf("Gadget.Twice('x')"),
+            "test.lua:1: argument 1 of Gadget.Twice: expected integer, got string");
+  EXPECT_EQ(ErrorOf("Gadget.Missing = 1"),
+            "test.lua:1: Test.Gadget has no writable static member 'Missing'");
+}
+
+TEST_F(HostObjectsTest, EngineValueTypesCrossAsObjects) {
+  EXPECT_EQ(One("local v = host.engine.Vector3(1, 2, 2) return v.magnitude"), Value(3.0));
+  EXPECT_EQ(One("local c = host.engine.Color(1, 0.5, 0, 1) c.g = 0.25 return c.g"), Value(0.25));
+  EXPECT_EQ(One("return host.engine.Quaternion.Euler(0, 90, 0).w > 0"), Value(true));
+}
+
+TEST_F(HostObjectsTest, CollectedOwnedObjectsAreReleasedByTheTick) {
+  std::weak_ptr<Gadget> made;
+  {
+    const Value value = One("return Gadget.Make(1)");
+    made = reflect::SharedAs<Gadget>(value.AsObject());
+  }
+  env->DoString("collectgarbage()");
+  EXPECT_FALSE(made.expired()) << "the release waits for the tick";
+  env->Tick();
+  EXPECT_TRUE(made.expired());
+}
+
+TEST_F(HostObjectsTest, ToStringNamesTheType) {
+  EXPECT_EQ(One("return tostring(gadget):match('^Test.Gadget: ') ~= nil"), Value(true));
+  EXPECT_EQ(One("return tostring(Gadget)"), Value("host type Test.Gadget"));
+  EXPECT_EQ(One("return getmetatable(gadget)"), Value("Test.Gadget"));
+}
+
+class DestroyedObjectTest : public HostObjectsTest {
+ protected:
+  engine::Engine engine;
+};
+
+TEST_F(DestroyedObjectTest, MemberAccessOnADestroyedObjectFailsClearly) {
+  engine::GameObject* object = engine::GameObject::Create("doomed");
+  SetGlobal("object", reflect::ToValueIn(object, registry));
+  EXPECT_EQ(One("return object.name"), Value("doomed"));
+  engine.DestroyImmediate(object);
+  EXPECT_EQ(ErrorOf("return object.name"),
+            "test.lua:1: attempt to read 'name' of a destroyed engine.GameObject");
+  EXPECT_EQ(ErrorOf("object.name = 'x'"),
+            "test.lua:1: attempt to write 'name' of a destroyed engine.GameObject");
+  EXPECT_EQ(One("return host.isnull(object), host.isnull(nil), host.isnull(gadget)"), Value(true));
+  EXPECT_EQ(One("return tostring(object):match('destroyed') ~= nil"), Value(true));
+}
+
+TEST_F(DestroyedObjectTest, MethodFetchedBeforeDestructionFailsWhenCalled) {
+  engine::GameObject* object = engine::GameObject::Create("doomed");
+  SetGlobal("object", reflect::ToValueIn(object, registry));
+  env->DoString("SetActive = object.SetActive");
+  engine.DestroyImmediate(object);
+  EXPECT_EQ(ErrorOf("SetActive(object, false)"),
+            "test.lua:1: attempt to call GameObject.SetActive on a destroyed engine.GameObject");
+}
+
+TEST_F(DestroyedObjectTest, EngineObjectKeepsItsIdentity) {
+  engine::GameObject* object = engine::GameObject::Create("kept");
+  SetGlobal("a", reflect::ToValueIn(object, registry));
+  SetGlobal("b", reflect::ToValueIn(object->transform(), registry));
+  EXPECT_EQ(One("return rawequal(a, b.gameObject), b.gameObject.name"), Value(true));
+}
+
+}  // namespace
