@@ -1,0 +1,370 @@
+#include "platform/lua/modules/pb_module.h"
+
+#include <gmock/gmock.h>
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
+#include <google/protobuf/dynamic_message.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "platform/lua/modules/lua_test_state.h"
+
+namespace lua {
+namespace {
+
+namespace protobuf = google::protobuf;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+std::string ReadDescriptors() {
+  std::ifstream file(DRAVEL_PB_TEST_DESCRIPTORS, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Pushes bytes as a global string of the state, for chunks to use.
+void SetGlobalBytes(lua_State* L, const char* name, const std::string& bytes) {
+  lua_pushlstring(L, bytes.data(), bytes.size());
+  lua_setglobal(L, name);
+}
+
+std::string Varint(uint64_t value) {
+  std::string bytes;
+  do {
+    uint8_t byte = value & 0x7f;
+    value >>= 7;
+    bytes.push_back(static_cast<char>(value != 0 ? byte | 0x80 : byte));
+  } while (value != 0);
+  return bytes;
+}
+
+// A dravel.test.Node whose child field nests the given number of levels.
+std::string NestedNodeBytes(int levels) {
+  std::string bytes;
+  for (int i = 0; i < levels; ++i) bytes = "\x12" + Varint(bytes.size()) + bytes;
+  return bytes;
+}
+
+class PbModuleTest : public ::testing::Test {
+ protected:
+  PbModuleTest() {
+    SetGlobalBytes(lua.get(), "descriptors", ReadDescriptors());
+    lua.Eval(R"(
+      function same(a, b)
+        if type(a) ~= "table" or type(b) ~= "table" then
+          return a == b and math.type(a) == math.type(b)
+        end
+        for k, v in pairs(a) do if not same(v, b[k]) then return false end end
+        for k in pairs(b) do if a[k] == nil then return false end end
+        return true
+      end
+      -- A decoded table without the empty repeated and map tables that decode always gives.
+      function pruned(t)
+        if type(t) ~= "table" then return t end
+        local copy = {}
+        for k, v in pairs(t) do
+          if type(v) ~= "table" or next(v) ~= nil then copy[k] = pruned(v) end
+        end
+        return copy
+      end
+      function roundtrip(name, t)
+        local bytes, err = pb.encode(name, t)
+        if not bytes then error(err) end
+        local back, err2 = pb.decode(name, bytes)
+        if not back then error(err2) end
+        return back
+      end)");
+  }
+
+  void SetUp() override { ASSERT_EQ(Eval("return pb.load(descriptors)"), "true"); }
+
+  std::string Eval(const std::string& chunk) { return lua.Eval(chunk); }
+
+  LuaTestState lua{"pb", OpenPb};
+};
+
+TEST_F(PbModuleTest, LoadingTheSameFilesAgainIsFine) {
+  EXPECT_EQ(Eval("return pb.load(descriptors)"), "true");
+}
+
+TEST_F(PbModuleTest, LoadTakesFilesInAnyOrder) {
+  protobuf::FileDescriptorSet set;
+  ASSERT_TRUE(set.ParseFromString(ReadDescriptors()));
+  std::reverse(set.mutable_file()->begin(), set.mutable_file()->end());
+  LuaTestState fresh("pb", OpenPb);
+  SetGlobalBytes(fresh.get(), "reversed", set.SerializeAsString());
+  EXPECT_EQ(fresh.Eval("return pb.load(reversed), pb.decode('dravel.test.Item', '') ~= nil"),
+            "true|true");
+}
+
+TEST_F(PbModuleTest, LoadRefusesBadSetsWithTheReason) {
+  protobuf::FileDescriptorSet set;
+  ASSERT_TRUE(set.ParseFromString(ReadDescriptors()));
+  protobuf::FileDescriptorSet withoutImport;
+  for (const auto& file : set.file()) {
+    if (file.name() == "test_messages.proto") *withoutImport.add_file() = file;
+  }
+  protobuf::FileDescriptorSet conflicting;
+  protobuf::FileDescriptorProto* changed = conflicting.add_file();
+  for (const auto& file : set.file()) {
+    if (file.name() == "legacy_messages.proto") *changed = file;
+  }
+  changed->mutable_message_type(0)->mutable_field(0)->set_name("renamed");
+
+  LuaTestState fresh("pb", OpenPb);
+  SetGlobalBytes(fresh.get(), "without_import", withoutImport.SerializeAsString());
+  SetGlobalBytes(fresh.get(), "conflicting", conflicting.SerializeAsString());
+  SetGlobalBytes(fresh.get(), "descriptors", ReadDescriptors());
+  EXPECT_EQ(fresh.Eval("return pb.load('\\xff\\xff')"),
+            "nil|pb.load: bytes are not a serialised google.protobuf.FileDescriptorSet");
+  EXPECT_THAT(fresh.Eval("return pb.load(without_import)"),
+              StartsWith("nil|pb.load: test_messages.proto: "));
+  EXPECT_THAT(fresh.Eval("return pb.load(without_import)"), HasSubstr("legacy_messages.proto"));
+  EXPECT_EQ(fresh.Eval("return pb.load(descriptors)"), "true");
+  EXPECT_THAT(fresh.Eval("return pb.load(conflicting)"),
+              StartsWith("nil|pb.load: legacy_messages.proto: "));
+}
+
+TEST_F(PbModuleTest, EveryScalarKindRoundTrips) {
+  EXPECT_EQ(Eval(R"(
+    local t = {
+      i32 = -2147483648, i64 = math.mininteger, u32 = 4294967295, u64 = -1,
+      s32 = 2147483647, s64 = math.maxinteger, f32 = 4294967295, f64 = math.mininteger,
+      sf32 = -1, sf64 = math.mininteger, fl = 1.5, db = 0.1, flag = true,
+      text = "h\u{e9}llo \u{1F600}", blob = "\0\255\1", rarity = 5, maybe = 0,
+    }
+    local back = roundtrip("dravel.test.Scalars", t)
+    return same(back, t), math.type(back.db), math.type(back.i32))"),
+            "true|float|integer");
+}
+
+TEST_F(PbModuleTest, FloatFieldsCarrySinglePrecision) {
+  EXPECT_EQ(Eval(R"(
+    local back = roundtrip("dravel.test.Scalars", {fl = 0.1})
+    return back.fl == string.unpack("f", string.pack("f", 0.1)), back.fl ~= 0.1)"),
+            "true|true");
+}
+
+// Lua integers are signed 64-bit; unsigned 64-bit values above 2^63 - 1 travel as the wrapped
+// negative integer. The bytes must match libprotobuf's own for the same value.
+TEST_F(PbModuleTest, SixtyFourBitExtremesMatchLibprotobufBytes) {
+  protobuf::FileDescriptorSet set;
+  ASSERT_TRUE(set.ParseFromString(ReadDescriptors()));
+  protobuf::DescriptorPool pool;
+  for (const auto& file : set.file()) ASSERT_NE(pool.BuildFile(file), nullptr);
+  protobuf::DynamicMessageFactory factory(&pool);
+  const protobuf::Descriptor* scalars = pool.FindMessageTypeByName("dravel.test.Scalars");
+
+  using Setter = std::function<void(protobuf::Message&, const protobuf::FieldDescriptor*)>;
+  struct Case {
+    const char* field;
+    const char* lua;
+    Setter set;
+  };
+  const auto set64 = [](int64_t v) -> Setter {
+    return [v](protobuf::Message& m, const protobuf::FieldDescriptor* f) {
+      m.GetReflection()->SetInt64(&m, f, v);
+    };
+  };
+  const auto setU64 = [](uint64_t v) -> Setter {
+    return [v](protobuf::Message& m, const protobuf::FieldDescriptor* f) {
+      m.GetReflection()->SetUInt64(&m, f, v);
+    };
+  };
+  const int64_t min = std::numeric_limits<int64_t>::min();
+  const int64_t max = std::numeric_limits<int64_t>::max();
+  const Case cases[] = {
+      {"i64", "math.mininteger", set64(min)},
+      {"i64", "math.maxinteger", set64(max)},
+      {"s64", "math.mininteger", set64(min)},
+      {"sf64", "math.maxinteger", set64(max)},
+      {"u64", "-1", setU64(std::numeric_limits<uint64_t>::max())},
+      {"u64", "math.mininteger", setU64(uint64_t{1} << 63)},
+      {"f64", "-1", setU64(std::numeric_limits<uint64_t>::max())},
+      {"f64", "math.maxinteger", setU64(static_cast<uint64_t>(max))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " = " + c.lua);
+    std::unique_ptr<protobuf::Message> reference(factory.GetPrototype(scalars)->New());
+    c.set(*reference, scalars->FindFieldByName(c.field));
+    SetGlobalBytes(lua.get(), "expected", reference->SerializeAsString());
+    std::string chunk = std::string("local value = ") + c.lua +
+                        "\nlocal bytes = pb.encode('dravel.test.Scalars', {" + c.field +
+                        " = value})\nreturn bytes == expected, " +
+                        "pb.decode('dravel.test.Scalars', expected)." + c.field + " == value";
+    EXPECT_EQ(Eval(chunk), "true|true");
+  }
+}
+
+TEST_F(PbModuleTest, EnumsAreIntegersAndTakeValueNames) {
+  EXPECT_EQ(Eval(R"(
+    local by_name = roundtrip("dravel.test.Item", {rarity = "RARITY_LEGENDARY"})
+    local unknown = roundtrip("dravel.test.Item", {rarity = 42})
+    local closed = roundtrip("dravel.legacy.Badge", {title = "t", tier = 2})
+    return by_name.rarity, unknown.rarity, closed.tier)"),
+            "5|42|2");
+  EXPECT_EQ(Eval("return pb.encode('dravel.legacy.Badge', {title = 't', tier = 9})"),
+            "nil|pb.encode: field 'tier': no value 9 in enum 'dravel.legacy.Tier'");
+  EXPECT_EQ(Eval("return pb.encode('dravel.test.Item', {rarity = 'EPIC'})"),
+            "nil|pb.encode: field 'rarity': no value 'EPIC' in enum 'dravel.test.Rarity'");
+}
+
+TEST_F(PbModuleTest, NestedRepeatedAndMapFieldsRoundTrip) {
+  EXPECT_EQ(Eval(R"(
+    local player = {
+      uid = 42, nickname = "\u{6771}\u{4eac}",
+      bag = {{id = 1, name = "Potion", tags = {1, 2, 3}}, {id = 2, rarity = 1}},
+      counters = {kills = 10, deaths = 3},
+      equipped = {[math.maxinteger] = {id = 9, name = "Helm"}, [-1] = {id = 8}},
+      switches = {[true] = "on", [false] = "off"},
+      best = {id = 3}, titles = {"a", "b"}, scores = {1.5, -2.25},
+      coupon = "XMAS", badge = {title = "Founder", level = 7},
+    }
+    local back = roundtrip("dravel.test.Player", player)
+    return same(pruned(back), player), #back.bag[2].tags, back.equipped[math.maxinteger].name)"),
+            "true|0|Helm");
+}
+
+TEST_F(PbModuleTest, DecodeGivesFieldsPresentAndAlwaysRepeatedAndMapTables) {
+  EXPECT_EQ(Eval(R"(
+    local empty = pb.decode("dravel.test.Player", "")
+    local keys = {}
+    for k, v in pairs(empty) do keys[#keys + 1] = k .. "#" .. #v end
+    table.sort(keys)
+    local zeros = roundtrip("dravel.test.Scalars", {i32 = 0, text = "", maybe = 0})
+    local badge = pb.decode("dravel.legacy.Badge", pb.encode("dravel.legacy.Badge", {title = ""}))
+    return table.concat(keys, ","), zeros.i32, zeros.text, zeros.maybe, badge.level)"),
+            "bag#0,counters#0,equipped#0,scores#0,switches#0,titles#0|nil|nil|0|nil");
+}
+
+TEST_F(PbModuleTest, UnknownMessageNamesAreRefused) {
+  EXPECT_EQ(Eval("return pb.encode('dravel.test.Nope', {})"),
+            "nil|pb.encode: unknown message type 'dravel.test.Nope'");
+  EXPECT_EQ(Eval("return pb.decode('Item', '')"), "nil|pb.decode: unknown message type 'Item'");
+  EXPECT_EQ(Eval("return pb.decode('.dravel.test.Item', '\\8\\7').id"), "7");
+}
+
+TEST_F(PbModuleTest, TruncatedAndHostileBytesGiveNilAndAMessage) {
+  struct Case {
+    const char* what;
+    const char* message;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"truncated varint", "dravel.test.Item", "\x08\x80"},
+      {"length past the end", "dravel.test.Item",
+       "\x12\x05"
+       "ab"},
+      {"huge length", "dravel.test.Item",
+       "\x12\xff\xff\xff\xff\x0f"
+       "ab"},
+      {"eleven-byte varint", "dravel.test.Item", "\x08" + std::string(10, '\xff') + "\x01"},
+      {"tag zero", "dravel.test.Item", std::string("\x00\x01", 2)},
+      {"end group at top level", "dravel.test.Item", "\x0c"},
+      {"group never ended", "dravel.test.Item", "\x0b\x08\x01"},
+      {"truncated fixed64", "dravel.test.Scalars", "\x41\x01\x02"},
+      {"nesting past the limit", "dravel.test.Node", NestedNodeBytes(kPbMaxDepth + 50)},
+      {"deep garbage", "dravel.test.Node", std::string(5000, '\x12')},
+      {"invalid UTF-8 in a string", "dravel.test.Item", "\x12\x01\xff"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetGlobalBytes(lua.get(), "hostile", c.bytes);
+    EXPECT_EQ(Eval(std::string("return pb.decode('") + c.message + "', hostile)"),
+              std::string("nil|pb.decode: bytes are not a valid '") + c.message +
+                  "' (truncated, malformed or nested deeper than 100 levels)");
+  }
+  EXPECT_EQ(Eval("return pb.decode('dravel.legacy.Badge', '\\16\\1')"),
+            "nil|pb.decode: missing required fields: title");
+}
+
+TEST_F(PbModuleTest, NestingLimitMatchesBetweenEncodeAndDecode) {
+  const std::string limit = std::to_string(kPbMaxDepth);
+  // The outermost message and kPbMaxDepth - 1 nested in it.
+  SetGlobalBytes(lua.get(), "deepest", NestedNodeBytes(kPbMaxDepth - 1));
+  SetGlobalBytes(lua.get(), "too_deep", NestedNodeBytes(kPbMaxDepth));
+  EXPECT_EQ(
+      Eval(R"(
+    local function chain(levels)
+      local root = {}
+      local node = root
+      for _ = 2, levels do node.child = {}; node = node.child end
+      return root
+    end
+    local bytes = pb.encode("dravel.test.Node", chain()" +
+           limit + R"())
+    return bytes == deepest, pb.decode("dravel.test.Node", bytes) ~= nil,
+           pb.decode("dravel.test.Node", too_deep) == nil,
+           select(2, pb.encode("dravel.test.Node", chain()" +
+           limit + " + 1)))"),
+      "true|true|true|pb.encode: field '" +
+          [] {
+            std::string path = "child";
+            for (int i = 1; i < kPbMaxDepth; ++i) path += ".child";
+            return path;
+          }() +
+          "': messages nested deeper than " + limit + " levels");
+}
+
+TEST_F(PbModuleTest, WrongLuaTypesInEncodeNameTheField) {
+  struct Case {
+    const char* table;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"{uid = 'x'}", "field 'uid': expected an integer, got string"},
+      {"{bag = {{id = 1.5}}}",
+       "field 'bag[1].id': expected an integer, got a number with a fraction or out of range"},
+      {"{best = {id = 2^63}}",
+       "field 'best.id': expected an integer, got a number with a "
+       "fraction or out of range"},
+      {"{best = {id = 2147483648}}", "field 'best.id': integer 2147483648 out of range for int32"},
+      {"{bag = 5}", "field 'bag': expected a table (a sequence), got number"},
+      {"{bag = {1}}", "field 'bag[1]': expected a table, got number"},
+      {"{titles = {'a', 2}}", "field 'titles[2]': expected a string, got number"},
+      {"{counters = {x = 'y'}}", "field 'counters[\"x\"]': expected an integer, got string"},
+      {"{counters = {[1] = 2}}", "field 'counters[1]': expected a string, got number"},
+      {"{equipped = {[1] = {id = 'no'}}}",
+       "field 'equipped[1].id': expected an integer, got string"},
+      {"{switches = {[true] = false}}",
+       "field 'switches[<boolean>]': expected a string, got boolean"},
+      {"{scores = {1, 'x'}}", "field 'scores[2]': expected a number, got string"},
+      {"{nickname = '\\255'}",
+       "field 'nickname': string is not valid UTF-8 (use a bytes field for binary data)"},
+      {"{nope = 1}", "field 'nope': no such field in message 'dravel.test.Player'"},
+      {"{badge = {title = true}}", "field 'badge.title': expected a string, got boolean"},
+      {"{badge = {}}", "missing required fields: badge.title"},
+      {"{[1] = 2}",
+       "message 'dravel.test.Player' has a key of type number; field names are strings"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    EXPECT_EQ(Eval(std::string("return pb.encode('dravel.test.Player', ") + c.table + ")"),
+              std::string("nil|pb.encode: ") + c.message);
+  }
+  EXPECT_THAT(Eval("return pb.encode('dravel.test.Player', {gold = 1, coupon = 'x'})"),
+              StartsWith("nil|pb.encode: field '"));
+  EXPECT_THAT(Eval("return pb.encode('dravel.test.Player', {gold = 1, coupon = 'x'})"),
+              HasSubstr("oneof 'reward' already holds field"));
+  EXPECT_EQ(Eval("return pb.encode('dravel.test.Player', 5)"),
+            "error: test:1: bad argument #2 to 'encode' (table expected, got number)");
+  EXPECT_EQ(Eval("return pb.decode('dravel.test.Player', {})"),
+            "error: test:1: bad argument #2 to 'decode' (string expected, got table)");
+}
+
+TEST_F(PbModuleTest, EachStateHasItsOwnPool) {
+  LuaTestState other("pb", OpenPb);
+  EXPECT_EQ(other.Eval("return pb.decode('dravel.test.Item', '')"),
+            "nil|pb.decode: unknown message type 'dravel.test.Item'");
+  EXPECT_EQ(Eval("return pb.decode('dravel.test.Item', '\\8\\3').id"), "3");
+}
+
+}  // namespace
+}  // namespace lua
