@@ -56,6 +56,10 @@ Component* GameObject::AttachComponent(std::shared_ptr<Component> component,
   return Engine::Current().Attach(this, std::move(component), frameHandlers);
 }
 
+Component* GameObject::AddComponent(std::shared_ptr<Component> component) {
+  return AttachComponent(std::move(component), Behaviour::kAllHandlers);
+}
+
 int GameObject::SendMessage(std::string_view method, const std::string& argument) {
   int received = 0;
   // A receiver may add or remove components: go over the list as it was.

@@ -34,6 +34,9 @@ class GameObject final : public Object {
 
   template <class T, class... Args>
   T* AddComponent(Args&&... args);
+  // A component made elsewhere (by type name through the registry, for object templates): its
+  // static type is unknown here, so all its frame handlers count as overridden.
+  Component* AddComponent(std::shared_ptr<Component> component);
   template <class T>
   T* GetComponent() const;
   template <class T>

@@ -1,0 +1,46 @@
+#include "platform/catalog/content_path.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace catalog {
+namespace {
+
+TEST(ContentPathTest, OnlyPlainRelativePathsAreSafe) {
+  struct Case {
+    std::string path;
+    bool safe;
+  };
+  const Case cases[] = {
+      {"main.lua", true},     {"Android/loom_assets_loom/x.bundle", true},
+      {"a/.hidden/b", true},  {"", false},
+      {"/etc/passwd", false}, {"../outside", false},
+      {"a/../../b", false},   {"a/./b", false},
+      {"a//b", false},        {"a/", false},
+      {"a\\b", false},        {std::string("a\0b", 3), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsSafeRelativePath(c.path), c.safe) << c.path;
+}
+
+TEST(ContentPathTest, InsideFolderSeesThroughDotDotAndLinks) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("content_path_" + std::to_string(getpid()));
+  fs::create_directories(root / "shipped" / "aa");
+  fs::create_directories(root / "elsewhere");
+  fs::create_symlink(root / "elsewhere", root / "shipped" / "link");
+
+  EXPECT_TRUE(IsInsideFolder(root / "shipped/aa/x.bundle", root / "shipped"));
+  EXPECT_TRUE(IsInsideFolder(root / "shipped/aa/missing/deeper", root / "shipped"));
+  EXPECT_FALSE(IsInsideFolder(root / "shipped/aa/../../elsewhere/x", root / "shipped"));
+  EXPECT_FALSE(IsInsideFolder(root / "shipped/link/x", root / "shipped"));
+  EXPECT_FALSE(IsInsideFolder(root / "shipped-twin/x", root / "shipped"));
+  EXPECT_FALSE(IsInsideFolder(root / "shipped/x", ""));
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace catalog

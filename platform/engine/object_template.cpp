@@ -1,0 +1,210 @@
+#include "platform/engine/object_template.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/format.h"
+#include "platform/engine/transform.h"
+#include "platform/reflect/access.h"
+#include "platform/reflect/convert.h"
+
+namespace engine {
+namespace {
+
+using nlohmann::json;
+
+// A description that cannot be built: the builder turns it into the result's error.
+struct TemplateError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct PendingReference {
+  reflect::Value target;
+  std::string member;
+  std::string path;
+};
+
+bool IsReference(const json& value) {
+  return value.is_object() && value.size() == 1 && value.contains("ref") &&
+         value["ref"].is_string();
+}
+
+reflect::Value ToValue(const json& value) {
+  switch (value.type()) {
+    case json::value_t::boolean:
+      return value.get<bool>();
+    case json::value_t::number_integer:
+      return value.get<std::int64_t>();
+    case json::value_t::number_unsigned:
+      return static_cast<std::int64_t>(value.get<std::uint64_t>());
+    case json::value_t::number_float:
+      return value.get<double>();
+    case json::value_t::string:
+      return value.get<std::string>();
+    case json::value_t::array: {
+      reflect::List list;
+      for (const json& item : value) list.push_back(ToValue(item));
+      return list;
+    }
+    case json::value_t::object: {
+      reflect::Map map;
+      for (const auto& [key, item] : value.items()) map.Set(key, ToValue(item));
+      return map;
+    }
+    default:
+      return {};
+  }
+}
+
+void SetMember(const reflect::Value& target, const std::string& member,
+               const reflect::Value& value) {
+  reflect::Result set = reflect::Set(target, member, value);
+  if (!set) throw TemplateError(Format("{0}.{1}: {2}", target.Describe(), member, set.error));
+}
+
+void ApplyMember(const reflect::Value& target, const std::string& member, const json& value,
+                 std::vector<PendingReference>& references) {
+  if (IsReference(value)) {
+    references.push_back({target, member, value["ref"].get<std::string>()});
+    return;
+  }
+  if (value.is_object()) {
+    // A value type keeps the members the description leaves out.
+    reflect::Result current = reflect::Get(target, member);
+    if (current && current.value.IsObject()) {
+      for (const auto& [name, item] : value.items()) {
+        ApplyMember(current.value, name, item, references);
+      }
+      SetMember(target, member, current.value);
+      return;
+    }
+  }
+  SetMember(target, member, ToValue(value));
+}
+
+Vector3 ReadVector3(const json& value, const char* what) {
+  if (value.is_array() && value.size() == 3) {
+    return {value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
+  }
+  if (value.is_object()) {
+    return {value.value("x", 0.0f), value.value("y", 0.0f), value.value("z", 0.0f)};
+  }
+  throw TemplateError(std::string(what) + " must be [x, y, z] or an object of x, y and z");
+}
+
+Quaternion ReadRotation(const json& value) {
+  if (value.is_array() && value.size() == 4) {
+    return {value[0].get<float>(), value[1].get<float>(), value[2].get<float>(),
+            value[3].get<float>()};
+  }
+  return Quaternion::Euler(ReadVector3(value, "rotation"));
+}
+
+class Builder {
+ public:
+  explicit Builder(const reflect::Registry& registry) : registry_(registry) {}
+
+  GameObject* BuildTree(const json& description, Transform* parent) {
+    if (!description.is_object()) throw TemplateError("an object description must be an object");
+    GameObject* object = GameObject::CreateTemplate(description.value("name", "GameObject"));
+    if (root_ == nullptr) root_ = object;
+    Transform* transform = object->transform();
+    if (parent != nullptr) transform->SetParent(parent, false);
+    object->SetLayer(description.value("layer", 0));
+    if (description.contains("position")) {
+      transform->SetLocalPosition(ReadVector3(description["position"], "position"));
+    }
+    if (description.contains("rotation")) {
+      transform->SetLocalRotation(ReadRotation(description["rotation"]));
+    }
+    if (description.contains("scale")) {
+      transform->SetLocalScale(ReadVector3(description["scale"], "scale"));
+    }
+    for (const json& component : description.value("components", json::array())) {
+      AddComponent(object, component);
+    }
+    for (const json& child : description.value("children", json::array())) {
+      BuildTree(child, transform);
+    }
+    // Activity last, so an inactive parent does not hide how its children were described.
+    object->SetActive(description.value("active", true));
+    return object;
+  }
+
+  void ResolveReferences() {
+    for (const PendingReference& reference : references_) {
+      Transform* found =
+          reference.path.empty() ? root_->transform() : root_->transform()->Find(reference.path);
+      if (found == nullptr) {
+        throw TemplateError(Format("{0}: no object at \"{1}\"", reference.member, reference.path));
+      }
+      if (!SetToFirstAccepted(reference, found->gameObject())) {
+        throw TemplateError(
+            Format("{0}: nothing at \"{1}\" fits the field", reference.member, reference.path));
+      }
+    }
+  }
+
+  GameObject* root() const { return root_; }
+
+ private:
+  void AddComponent(GameObject* object, const json& description) {
+    const std::string typeName = description.value("type", "");
+    const reflect::Type* type = registry_.Find(typeName);
+    if (type == nullptr) throw TemplateError(Format("unknown component type \"{0}\"", typeName));
+    if (!type->CanMakeShared()) {
+      throw TemplateError(Format("{0} has no parameterless constructor", typeName));
+    }
+    reflect::ObjectRef made = type->MakeShared();
+    auto* component = static_cast<Component*>(type->UpcastTo(made.pointer, typeid(Component)));
+    if (component == nullptr) throw TemplateError(Format("{0} is not a component", typeName));
+    object->AddComponent(std::shared_ptr<Component>(made.owner, component));
+    const reflect::Value target(made);
+    const json fields = description.value("fields", json::object());
+    for (const auto& [name, value] : fields.items()) {
+      ApplyMember(target, name, value, references_);
+    }
+  }
+
+  bool SetToFirstAccepted(const PendingReference& reference, GameObject* object) {
+    std::vector<reflect::Value> candidates{reflect::Value(reflect::Reference(object, registry_))};
+    for (const auto& component : object->components()) {
+      if (registry_.FindDynamic(*component) != nullptr) {
+        candidates.emplace_back(reflect::Reference(component.get(), registry_));
+      }
+    }
+    for (const reflect::Value& candidate : candidates) {
+      if (reflect::Set(reference.target, reference.member, candidate)) return true;
+    }
+    return false;
+  }
+
+  const reflect::Registry& registry_;
+  GameObject* root_ = nullptr;
+  std::vector<PendingReference> references_;
+};
+
+}  // namespace
+
+ObjectTemplate::Result ObjectTemplate::BuildFromText(std::string_view jsonText,
+                                                     const reflect::Registry& registry) {
+  json description = json::parse(jsonText, nullptr, false);
+  if (description.is_discarded()) return {nullptr, "object template: not valid JSON"};
+  return Build(description, registry);
+}
+
+ObjectTemplate::Result ObjectTemplate::Build(const json& description,
+                                             const reflect::Registry& registry) {
+  Builder builder(registry);
+  try {
+    GameObject* root = builder.BuildTree(description, nullptr);
+    builder.ResolveReferences();
+    return {root, {}};
+  } catch (const std::exception& error) {
+    if (builder.root() != nullptr) Engine::Current().DestroyImmediate(builder.root());
+    return {nullptr, std::string("object template: ") + error.what()};
+  }
+}
+
+}  // namespace engine

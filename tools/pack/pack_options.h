@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pack {
+
+// How the packer groups files into bundles and names them.
+struct PackOptions {
+  // The first segment of every bundle id ("aa/Android/...").
+  std::string platform = "Android";
+  // Folders (relative to SOURCE) whose entries each get their own bundle: with "loom", the
+  // files under "loom/login/" go into "Android/loom_assets_loom/login.bundle". By default a
+  // bundle holds one top-level folder.
+  std::vector<std::string> splitFolders;
+  // Everything in one bundle.
+  bool singleBundle = false;
+  // (label, key prefix): every asset whose key starts with the prefix carries the label.
+  std::vector<std::pair<std::string, std::string>> labels;
+};
+
+struct PackCommand {
+  std::string source;
+  std::string shipped;
+  PackOptions options;
+  std::string error;  // empty when the arguments were understood
+};
+
+// dravel-pack [--platform NAME] [--split FOLDER]... [--single] [--label LABEL=PREFIX]...
+//             SOURCE SHIPPED
+PackCommand ParsePackArguments(const std::vector<std::string>& arguments);
+extern const char* const kPackUsage;
+
+}  // namespace pack
