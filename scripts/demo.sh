@@ -12,7 +12,6 @@ shipped=build/release/examples/shipped
 persistent=build/release/examples/persistent
 rm -rf "$shipped" "$persistent"
 mkdir -p "$shipped" "$persistent"
-# The content packer arrives with the catalogue; until then the example folder is the app package.
-cp -r examples/. "$shipped/"
+"$bin/dravel-pack" examples "$shipped"
 
 "$bin/dravel-player" --data "$shipped" --persistent "$persistent" --frames 90 "$@"
