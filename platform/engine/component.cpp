@@ -17,10 +17,6 @@ void Component::SetName(std::string name) {
   if (gameObject_) gameObject_->SetName(std::move(name));
 }
 
-bool Behaviour::isActiveAndEnabled() const {
-  return enabled_ && gameObject() != nullptr && gameObject()->activeInHierarchy();
-}
-
 RoutineHandle Behaviour::StartCoroutine(Routine routine) {
   return Engine::Current().routines().Start(this, std::move(routine));
 }

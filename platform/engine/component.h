@@ -39,7 +39,7 @@ class Behaviour : public Component {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled) { enabled_ = enabled; }
   // Enabled and its object active in the hierarchy.
-  bool isActiveAndEnabled() const;
+  bool isActiveAndEnabled() const { return enabled_ && objectActive_; }
 
   // Runs the routine's first segment now; later segments resume as the frame steps.
   RoutineHandle StartCoroutine(Routine routine);
@@ -70,8 +70,11 @@ class Behaviour : public Component {
 
  private:
   friend class Engine;
+  friend class GameObject;
   unsigned handlers_ = kAllHandlers;
   bool enabled_ = true;
+  // The object's activeInHierarchy, kept here so the frame loop reads one object, not two.
+  bool objectActive_ = true;
   bool awoken_ = false;
   bool started_ = false;
 };

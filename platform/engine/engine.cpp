@@ -110,7 +110,10 @@ Component* Engine::Attach(GameObject* owner, std::shared_ptr<Component> componen
   Register(component);
   owner->components_.push_back(component);
   auto* behaviour = dynamic_cast<Behaviour*>(component.get());
-  if (behaviour != nullptr) behaviour->handlers_ = frameHandlers;
+  if (behaviour != nullptr) {
+    behaviour->handlers_ = frameHandlers;
+    behaviour->objectActive_ = owner->activeInHierarchy();
+  }
   if (behaviour != nullptr && startLifeCycle && !owner->isTemplate()) StartLifeCycle(behaviour);
   return component.get();
 }

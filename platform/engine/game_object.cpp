@@ -46,6 +46,11 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::RefreshActiveInHierarchy(bool parentActive) {
   activeInHierarchy_ = parentActive && activeSelf_;
+  for (const auto& component : components_) {
+    if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) {
+      behaviour->objectActive_ = activeInHierarchy_;
+    }
+  }
   for (Transform* child : transform_->children()) {
     child->gameObject()->RefreshActiveInHierarchy(activeInHierarchy_);
   }
