@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,9 @@ namespace bench {
 // figure each benchmark program exists to report.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Plain text: the table goes to logs more often than to terminals.
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
   // measured / reference, both by their benchmark names.
   void Compare(std::string measured, std::string reference) {
     pairs_.emplace_back(std::move(measured), std::move(reference));
@@ -21,10 +25,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // With repetitions the median stands for the benchmark; else its one run does.
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        nanoseconds_[run.benchmark_name()] =
-            run.GetAdjustedRealTime() * ToNanoseconds(run.time_unit);
+      std::string name = run.run_name.str();
+      name = name.substr(0, name.find("/repeats:"));
+      const double nanoseconds = run.GetAdjustedRealTime() * ToNanoseconds(run.time_unit);
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        nanoseconds_[name] = nanoseconds;
+        medians_.insert(name);
+      } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 &&
+                 !medians_.contains(name)) {
+        nanoseconds_[name] = nanoseconds;
       }
     }
   }
@@ -57,6 +68,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   std::vector<std::pair<std::string, std::string>> pairs_;
   std::map<std::string, double> nanoseconds_;
+  std::set<std::string> medians_;
 };
 
 // The main of a benchmark program that reports ratios.
