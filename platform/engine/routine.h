@@ -42,6 +42,12 @@ struct RoutineWait {
   std::function<bool()> predicate;
 };
 
+// Whether a routine has asked for the end of a frame since the last end-of-frame pass: most
+// frames have none, and the pass is skipped then.
+struct EndOfFrameRequests {
+  static inline bool pending = false;
+};
+
 // A routine's identity, for StopCoroutine.
 struct RoutineHandle {
   std::uint64_t id = 0;
@@ -79,6 +85,7 @@ class Routine {
     std::suspend_always await_transform(EndOfFrame) {
       wait.kind = WaitKind::EndOfFrame;
       wait.frame = Time::frameCount();
+      EndOfFrameRequests::pending = true;
       return {};
     }
     std::suspend_always await_transform(Seconds delay) {

@@ -1,6 +1,7 @@
 #include "platform/engine/routine_scheduler.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/engine/component.h"
 #include "platform/engine/log.h"
@@ -126,6 +127,7 @@ void RoutineScheduler::Step(std::size_t index, bool endOfFrame) {
 }
 
 void RoutineScheduler::Resume(bool endOfFrame) {
+  if (endOfFrame && !std::exchange(EndOfFrameRequests::pending, false)) return;
   const std::size_t existing = records_.size();
   for (std::size_t index = 0; index < existing; ++index) Step(index, endOfFrame);
   std::erase_if(records_, [](const Record& record) { return !record.handle; });
