@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -51,10 +52,15 @@ TEST_F(MainThreadQueueTest, WorkerResultsComeBackThroughTheQueue) {
     ranOffMain = !MainThread::IsCurrent();
     engine.PostToMainThread([&] { delivered = MainThread::IsCurrent(); });
   });
-  for (int frame = 0; frame < 1000 && !delivered; ++frame) {
+  // Bounded by real time: a loaded machine may be slow to run the worker.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!delivered && std::chrono::steady_clock::now() < deadline) {
     engine.Step(0.001);
     std::this_thread::yield();
   }
+  // The work and its continuation refer to these locals: both must be over before they go.
+  engine.workers().Join();
+  engine.Step(0.001);
   EXPECT_TRUE(ranOffMain);
   EXPECT_TRUE(delivered);
 }
