@@ -23,6 +23,7 @@ struct Counter {
   int Add(int by) { return value += by; }
 };
 
+// Takes the string as a view, as RawScore reads it in place: neither side copies it.
 int Score(int number, std::string_view text) {
   return number + static_cast<int>(text.size());
 }
@@ -42,9 +43,8 @@ int RawCounterIndex(lua_State* L) {
     lua_pushinteger(L, counter->value);
     return 1;
   }
-  lua_getmetatable(L, 1);
-  lua_getfield(L, -1, "methods");
-  lua_getfield(L, -1, key);
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
   return 1;
 }
 
@@ -55,7 +55,9 @@ int RawCounterAdd(lua_State* L) {
 }
 
 // The hand-written side: a table with Score, and a Counter userdata with a metatable whose
-// __index reads "value" and finds methods in a table.
+// __index reads "value" and finds methods in a table it holds as an upvalue (the cheapest
+// lookup a hand-written binding makes, as the host side's member cache is). Neither side's raw
+// functions check the userdata's type, which the host side does: a bar on the strict side.
 void InstallRaw(lua_State* L, Counter* counter) {
   lua_newtable(L);
   lua_pushcfunction(L, &RawScore);
@@ -67,8 +69,7 @@ void InstallRaw(lua_State* L, Counter* counter) {
   lua_newtable(L);
   lua_pushcfunction(L, &RawCounterAdd);
   lua_setfield(L, -2, "Add");
-  lua_setfield(L, -2, "methods");
-  lua_pushcfunction(L, &RawCounterIndex);
+  lua_pushcclosure(L, &RawCounterIndex, 1);
   lua_setfield(L, -2, "__index");
   lua_setmetatable(L, -2);
   lua_setglobal(L, "rawCounter");

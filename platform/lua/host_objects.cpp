@@ -1,9 +1,12 @@
 #include "platform/lua/host_objects.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/lua/lua_error.h"
@@ -14,9 +17,7 @@ namespace {
 
 using reflect::Value;
 
-// Light-userdata keys: a host object metatable's field naming its type, and the registry slot of
-// the host callables' metatable.
-const char kObjectTypeKey = 0;
+// Light-userdata key of the registry slot of the host callables' metatable.
 const char kCallableMetatableKey = 0;
 
 // Arguments up to this count convert without touching the heap.
@@ -113,15 +114,67 @@ bool FitsAll(lua_State* L, const reflect::Overload& overload, int first) {
   return true;
 }
 
-// Overloads resolve by argument count, then by the arguments' Lua types, in registration order.
-const reflect::Overload& ChooseOverload(lua_State* L, const reflect::Method& method, bool instance,
-                                        int first, int count) {
+// The arguments of one call, read in place from the stack.
+class StackArguments final : public reflect::ArgumentSource {
+ public:
+  StackArguments(lua_State* L, int first, int count) : L_(L), first_(first), count_(count) {}
+
+  std::size_t size() const override { return static_cast<std::size_t>(count_); }
+  bool Boolean(std::size_t index, bool& out) const override {
+    if (lua_type(L_, At(index)) != LUA_TBOOLEAN) return false;
+    out = lua_toboolean(L_, At(index)) != 0;
+    return true;
+  }
+  // Floats with an integral value take the general path, which owns that rule.
+  bool Integer(std::size_t index, std::int64_t& out) const override {
+    if (!lua_isinteger(L_, At(index))) return false;
+    out = static_cast<std::int64_t>(lua_tointeger(L_, At(index)));
+    return true;
+  }
+  bool Number(std::size_t index, double& out) const override {
+    if (lua_type(L_, At(index)) != LUA_TNUMBER) return false;
+    out = static_cast<double>(lua_tonumber(L_, At(index)));
+    return true;
+  }
+  // The view points into the Lua string, which the stack keeps alive for the call.
+  bool String(std::size_t index, std::string_view& out) const override {
+    if (lua_type(L_, At(index)) != LUA_TSTRING) return false;
+    std::size_t size = 0;
+    const char* text = lua_tolstring(L_, At(index), &size);
+    out = {text, size};
+    return true;
+  }
+
+ private:
+  int At(std::size_t index) const { return first_ + static_cast<int>(index); }
+
+  lua_State* L_;
+  int first_;
+  int count_;
+};
+
+// Pushes a direct call's or read's result.
+class StackResult final : public reflect::ResultSink {
+ public:
+  explicit StackResult(lua_State* L) : L_(L) {}
+
+  void Boolean(bool b) override { lua_pushboolean(L_, b ? 1 : 0); }
+  void Integer(std::int64_t i) override { lua_pushinteger(L_, static_cast<lua_Integer>(i)); }
+  void Number(double n) override { lua_pushnumber(L_, static_cast<lua_Number>(n)); }
+  void String(std::string_view s) override { lua_pushlstring(L_, s.data(), s.size()); }
+  void Other(const Value& value) override { PushValue(L_, value); }
+
+ private:
+  lua_State* L_;
+};
+
+[[noreturn]] void ThrowNoOverload(lua_State* L, const reflect::Method& method, bool instance,
+                                  int first, int count) {
   const reflect::Overload* onlyCandidate = nullptr;
   int candidates = 0;
   for (const reflect::Overload& overload : method.overloads) {
     if (overload.isStatic == instance) continue;
     if (static_cast<int>(overload.parameters.size()) != count) continue;
-    if (FitsAll(L, overload, first)) return overload;
     onlyCandidate = &overload;
     ++candidates;
   }
@@ -142,21 +195,57 @@ const reflect::Overload& ChooseOverload(lua_State* L, const reflect::Method& met
                     DescribeArguments(L, first, count));
 }
 
+// Converts every argument to a Value for the overload and invokes it.
+Value InvokeGeneral(lua_State* L, const reflect::Overload& overload, void* self, int first,
+                    int count) {
+  ArgumentBuffer arguments(count);
+  for (int i = 0; i < count; ++i) {
+    const reflect::Parameter& parameter = overload.parameters[static_cast<std::size_t>(i)];
+    arguments.Add(ToValue(L, first + i, Wanted{parameter.kind, parameter.registeredType}));
+  }
+  return overload.Invoke(self, arguments.view());
+}
+
+// Overloads resolve by argument count, then by the arguments' Lua types, in registration order.
+// An overload whose arguments read directly from the stack is called without building Values; one
+// reads directly only when it fits, so the choice is the same either way. Returns the number of
+// results pushed.
+int CallChosen(lua_State* L, const reflect::Method& method, bool instance, void* self, int first,
+               int count) {
+  const StackArguments arguments(L, first, count);
+  StackResult result(L);
+  for (const reflect::Overload& overload : method.overloads) {
+    if (overload.isStatic == instance) continue;
+    if (static_cast<int>(overload.parameters.size()) != count) continue;
+    if (overload.InvokeDirect(self, arguments, result)) return overload.returnsVoid ? 0 : 1;
+    if (!FitsAll(L, overload, first)) continue;
+    const Value value = InvokeGeneral(L, overload, self, first, count);
+    if (overload.returnsVoid) return 0;
+    PushValue(L, value);
+    return 1;
+  }
+  ThrowNoOverload(L, method, instance, first, count);
+}
+
 // Reads a cached or newly resolved instance member of the object at 1, the key at 2; the
 // member cache is upvalue 1.
 int IndexObject(lua_State* L) {
+  // The cache holds string keys only, so a hit needs no look at the key: the common read of a
+  // live object's member touches the key only in the cache.
+  if (const auto* object = ToObject(L, 1); object != nullptr && (*object)->IsAlive()) {
+    lua_pushvalue(L, 2);
+    const int cached = lua_rawget(L, lua_upvalueindex(1));
+    if (cached == LUA_TFUNCTION) return 1;
+    if (cached == LUA_TLIGHTUSERDATA) {
+      const auto* property = static_cast<const reflect::Property*>(lua_touserdata(L, -1));
+      PushProperty(L, *property, SelfAs(**object, *property->declaringType));
+      return 1;
+    }
+    lua_pop(L, 1);
+  }
   if (lua_type(L, 2) != LUA_TSTRING) return 0;
   const std::string_view name = KeyView(L, 2);
   const reflect::ObjectRef& ref = LiveObject(L, 1, "read", name);
-  lua_pushvalue(L, 2);
-  const int cached = lua_rawget(L, lua_upvalueindex(1));
-  if (cached == LUA_TFUNCTION) return 1;
-  if (cached == LUA_TLIGHTUSERDATA) {
-    const auto* property = static_cast<const reflect::Property*>(lua_touserdata(L, -1));
-    PushProperty(L, *property, SelfAs(ref, *property->declaringType));
-    return 1;
-  }
-  lua_pop(L, 1);
   if (const reflect::Method* method = VisibleMethod(L, *ref.type, name, false)) {
     PushMethod(L, *method, true);
     lua_pushvalue(L, 2);
@@ -183,11 +272,14 @@ int AssignObject(lua_State* L) {
 }
 
 int CollectObject(lua_State* L) {
-  auto* object = static_cast<HostObject*>(lua_touserdata(L, 1));
+  void* memory = lua_touserdata(L, 1);
+  auto* object = static_cast<HostObject*>(memory);
   // Queued, not dropped: an owned object's destructor may run any host code, which must not
   // happen inside the collector.
   Context::Of(L).core->releases.QueueKeepAlive(std::move(object->ref));
   object->~HostObject();
+  // A finalised userdata a script resurrected is no host object any more.
+  ::new (memory) const void*(nullptr);
   return 0;
 }
 
@@ -285,8 +377,6 @@ TypeBinding& BindingOf(lua_State* L, const reflect::Type& type) {
   binding.members = luaL_ref(L, LUA_REGISTRYINDEX);
 
   lua_createtable(L, 0, 8);
-  lua_pushlightuserdata(L, const_cast<reflect::Type*>(&type));
-  lua_rawsetp(L, -2, &kObjectTypeKey);
   lua_rawgeti(L, LUA_REGISTRYINDEX, binding.members);
   lua_pushcclosure(L, &Trampoline<&IndexObject>, 1);
   lua_setfield(L, -2, "__index");
@@ -325,7 +415,7 @@ void PushObject(lua_State* L, const std::shared_ptr<const reflect::ObjectRef>& r
   }
   lua_pop(L, 1);
   void* memory = lua_newuserdatauv(L, sizeof(HostObject), 0);
-  new (memory) HostObject{ref};
+  new (memory) HostObject{&kHostObjectTag, ref};
   lua_rawgeti(L, LUA_REGISTRYINDEX, binding.metatable);
   lua_setmetatable(L, -2);
   lua_pushvalue(L, -1);
@@ -334,11 +424,11 @@ void PushObject(lua_State* L, const std::shared_ptr<const reflect::ObjectRef>& r
 }
 
 const std::shared_ptr<const reflect::ObjectRef>* ToObject(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
-  const bool isHostObject = lua_rawgetp(L, -1, &kObjectTypeKey) == LUA_TLIGHTUSERDATA;
-  lua_pop(L, 2);
-  if (!isHostObject) return nullptr;
-  const auto* object = static_cast<const HostObject*>(lua_touserdata(L, index));
+  // Light userdata have no length, so they fail the size test.
+  const void* memory = lua_touserdata(L, index);
+  if (memory == nullptr || lua_rawlen(L, index) != sizeof(HostObject)) return nullptr;
+  const auto* object = static_cast<const HostObject*>(memory);
+  if (object->tag != &kHostObjectTag) return nullptr;
   return object->ref ? &object->ref : nullptr;
 }
 
@@ -390,17 +480,7 @@ int CallMethod(lua_State* L, const reflect::Method& method, int selfIndex, int f
     self = SelfAs(**object, *method.declaringType);
   }
   const int count = std::max(0, lua_gettop(L) - firstArgument + 1);
-  const reflect::Overload& overload = ChooseOverload(L, method, instance, firstArgument, count);
-
-  ArgumentBuffer arguments(count);
-  for (int i = 0; i < count; ++i) {
-    const reflect::Parameter& parameter = overload.parameters[static_cast<std::size_t>(i)];
-    arguments.Add(ToValue(L, firstArgument + i, Wanted{parameter.kind, parameter.registeredType}));
-  }
-  const Value result = overload.Invoke(self, arguments.view());
-  if (overload.returnType == "void") return 0;
-  PushValue(L, result);
-  return 1;
+  return CallChosen(L, method, instance, self, firstArgument, count);
 }
 
 void PushMethod(lua_State* L, const reflect::Method& method, bool instance) {
@@ -429,8 +509,8 @@ const reflect::Property* VisibleProperty(lua_State* L, const reflect::Type& type
 }
 
 void PushProperty(lua_State* L, const reflect::Property& property, void* self) {
-  const Value value = property.Get(self);
-  PushValue(L, value);
+  StackResult result(L);
+  property.GetInto(self, result);
 }
 
 void AssignProperty(lua_State* L, const reflect::Property& property, void* self, int valueIndex) {

@@ -16,8 +16,12 @@
 namespace lua::detail {
 
 // The userdata's payload. The reference is shared with the Values that name the object, so
-// crossing to the host never copies it.
+// crossing to the host never copies it. `tag` is kHostObjectTag while the payload is alive: a
+// userdata of this size carrying it is a host object, a test much cheaper than asking for its
+// metatable, and sound because scripts cannot write the bytes of a userdata.
+inline constexpr char kHostObjectTag = 0;
 struct HostObject {
+  const void* tag = &kHostObjectTag;
   std::shared_ptr<const reflect::ObjectRef> ref;
 };
 

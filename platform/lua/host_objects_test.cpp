@@ -85,6 +85,32 @@ TEST_F(HostObjectsTest, OverloadsResolveByCountThenLuaTypes) {
   }
 }
 
+// Calls that read their arguments straight off the stack decline the ones the general rules
+// convert or refuse, which then decide as they always did.
+TEST_F(HostObjectsTest, DirectCallsKeepTheGeneralRules) {
+  struct Case {
+    const char* call;
+    Value expected;
+  };
+  const Case cases[] = {
+      {"gadget:Add(2.0)", 5},
+      {"gadget:Kind(3.0)", "integer"},
+      {"Gadget.Twice(4)", Gadget::Twice(4)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(One(std::string("return ") + c.call), c.expected) << c.call;
+  }
+  EXPECT_EQ(ErrorOf("gadget:Add(1 << 40)"),
+            "test.lua:1: argument 1 of Gadget.Add: integer 1099511627776 is out of range");
+}
+
+TEST_F(HostObjectsTest, ForeignUserdataIsNoHostObject) {
+  EXPECT_EQ(ErrorOf("gadget.Add(io.stdout, 1)"),
+            "test.lua:1: Gadget.Add needs a host object as self (call it with ':'), got userdata");
+  EXPECT_EQ(ErrorOf("host.get(io.stdout, 'count')"),
+            "test.lua:1: expected a host object, a host type or a type name, got userdata");
+}
+
 TEST_F(HostObjectsTest, WrongArgumentsAreLuaErrorsAtTheScriptsLine) {
   struct Case {
     const char* call;

@@ -74,7 +74,8 @@ std::vector<reflect::Value> LuaEnv::DoString(std::string_view chunk, std::string
   const StackRestore restore(L);
   const int base = lua_gettop(L);
   lua_pushcfunction(L, &detail::MessageHandler);
-  const std::string name = "@" + std::string(chunkName);
+  std::string name = "@";
+  name += chunkName;
   if (luaL_loadbufferx(L, chunk.data(), chunk.size(), name.c_str(), "t") != LUA_OK) {
     const std::string message = lua_tostring(L, -1);
     core_->Report(message, "");

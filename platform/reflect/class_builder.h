@@ -76,6 +76,7 @@ class Class {
   requires(!std::is_function_v<M>) Class& Field(std::string name, M C::*member) {
     reflect::Property property = Described<M>(std::move(name), false, true);
     property.getter = &detail::GetField<T, M, C>;
+    property.directGetter = &detail::GetFieldInto<T, M, C>;
     property.getCapture = Capture::Of(member);
     if constexpr (std::is_copy_assignable_v<M>) {
       property.setter = &detail::SetField<T, M, C>;
@@ -89,6 +90,7 @@ class Class {
   Class& StaticField(std::string name, V* variable) {
     reflect::Property property = Described<V>(std::move(name), true, true);
     property.getter = &detail::GetStaticField<V>;
+    property.directGetter = &detail::GetStaticFieldInto<V>;
     property.getCapture = Capture::Of(variable);
     if constexpr (std::is_copy_assignable_v<V>) {
       property.setter = &detail::SetStaticField<V>;
@@ -193,6 +195,7 @@ class Class {
     reflect::Property property =
         Described<typename detail::Signature<G>::Return>(std::move(name), false, false);
     property.getter = &detail::GetProperty<T, G>;
+    property.directGetter = &detail::GetPropertyInto<T, G>;
     property.getCapture = Capture::Of(std::move(getter));
     return property;
   }
@@ -202,6 +205,7 @@ class Class {
     reflect::Property property =
         Described<typename detail::Signature<G>::Return>(std::move(name), true, false);
     property.getter = &detail::GetStaticProperty<G>;
+    property.directGetter = &detail::GetStaticPropertyInto<G>;
     property.getCapture = Capture::Of(std::move(getter));
     return property;
   }
@@ -212,7 +216,11 @@ class Class {
     overload.parameters = {detail::MakeParameter<A>(registry_)...};
     overload.returnType = detail::TypeNameOf<R>(registry_);
     overload.isStatic = kStatic;
+    overload.returnsVoid = std::is_void_v<R>;
     overload.thunk = &detail::InvokeMethod<T, F, kStatic, R, A...>;
+    if constexpr (detail::kAllDirect<A...>) {
+      overload.direct = &detail::InvokeMethodDirect<T, F, kStatic, R, A...>;
+    }
     overload.capture = Capture::Of(std::move(function));
     type_.AddOverload(std::move(name), std::move(overload));
   }

@@ -33,6 +33,37 @@ enum class ArgKind : std::uint8_t {
 
 std::string_view ArgKindName(ArgKind kind);
 
+// Where a direct call reads its arguments in place (a script's stack), so no Value is built for
+// them. A read answers false, reading nothing, when the argument is not exactly of that kind; the
+// caller then takes the general path, which gives the precise error. String views stay valid
+// for the call. Called on the thread making the call.
+class ArgumentSource {
+ public:
+  virtual std::size_t size() const = 0;
+  virtual bool Boolean(std::size_t index, bool& out) const = 0;
+  virtual bool Integer(std::size_t index, std::int64_t& out) const = 0;
+  virtual bool Number(std::size_t index, double& out) const = 0;
+  virtual bool String(std::size_t index, std::string_view& out) const = 0;
+
+ protected:
+  ~ArgumentSource() = default;
+};
+
+// Where a direct call or read puts its result (a script's stack), so no Value is built for
+// booleans, numbers and strings; anything else arrives as a Value. Called on the thread making
+// the call.
+class ResultSink {
+ public:
+  virtual void Boolean(bool b) = 0;
+  virtual void Integer(std::int64_t i) = 0;
+  virtual void Number(double n) = 0;
+  virtual void String(std::string_view s) = 0;
+  virtual void Other(const Value& value) = 0;
+
+ protected:
+  ~ResultSink() = default;
+};
+
 struct Parameter {
   // The registered type's full name for objects and enums, else the kind's name.
   std::string typeName;
@@ -54,16 +85,27 @@ struct Parameter {
 // argument; what the member throws passes through.
 struct Overload {
   using Thunk = Value (*)(const Overload& overload, void* self, std::span<const Value> args);
+  using DirectThunk = bool (*)(const Overload& overload, void* self, const ArgumentSource& args,
+                               ResultSink& result);
 
   const Method* method = nullptr;
   std::vector<Parameter> parameters;
   // The result's type name as known when the overload was registered.
   std::string returnType;
   bool isStatic = false;
+  bool returnsVoid = false;
   Thunk thunk = nullptr;
+  // Set when every parameter is a boolean, a number, a string or an enum.
+  DirectThunk direct = nullptr;
   Capture capture;
 
   Value Invoke(void* self, std::span<const Value> args) const { return thunk(*this, self, args); }
+  // Reads the arguments straight from `args`, calls the member and puts its result (none for
+  // void): true. False, with nothing called, when there is no direct thunk or an argument does
+  // not read exactly (a wrong count or kind, an integer out of range); Invoke then says why.
+  bool InvokeDirect(void* self, const ArgumentSource& args, ResultSink& result) const {
+    return direct != nullptr && direct(*this, self, args, result);
+  }
   // Right count and every argument accepted by its parameter.
   bool Accepts(std::span<const Value> args) const;
   const Registry& registry() const;
@@ -95,6 +137,7 @@ struct Method {
 struct Property {
   using Getter = Value (*)(const Property& property, void* self);
   using Setter = void (*)(const Property& property, void* self, const Value& value);
+  using DirectGetter = void (*)(const Property& property, void* self, ResultSink& result);
 
   std::string name;
   const Type* declaringType = nullptr;
@@ -104,6 +147,8 @@ struct Property {
   bool isStatic = false;
   bool isField = false;
   Getter getter = nullptr;
+  // As getter, putting the value into a sink.
+  DirectGetter directGetter = nullptr;
   Setter setter = nullptr;
   Capture getCapture;
   Capture setCapture;
@@ -111,6 +156,13 @@ struct Property {
   bool CanSet() const { return setter != nullptr; }
   // `self` as for Overload::Invoke.
   Value Get(void* self) const { return getter(*this, self); }
+  void GetInto(void* self, ResultSink& result) const {
+    if (directGetter != nullptr) {
+      directGetter(*this, self, result);
+    } else {
+      result.Other(Get(self));
+    }
+  }
   // Error when read-only; ArgumentError when the value does not convert.
   void Set(void* self, const Value& value) const;
   const Registry& registry() const;

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <concepts>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
@@ -160,6 +165,140 @@ Value InvokeMethod(const Overload& overload, void* self, std::span<const Value> 
   }
 }
 
+// A parameter a direct thunk reads from an ArgumentSource, and what it holds the argument in.
+template <class A>
+struct DirectArgument {
+  static constexpr bool kDirect = false;
+};
+template <>
+struct DirectArgument<bool> {
+  static constexpr bool kDirect = true;
+  using Holder = bool;
+  static bool Read(const ArgumentSource& source, std::size_t index, bool& out) {
+    return source.Boolean(index, out);
+  }
+};
+template <std::integral I>
+requires(!std::same_as<I, bool>) struct DirectArgument<I> {
+  static constexpr bool kDirect = true;
+  using Holder = I;
+  static bool Read(const ArgumentSource& source, std::size_t index, I& out) {
+    std::int64_t integer = 0;
+    if (!source.Integer(index, integer)) return false;
+    // Out of range takes the general path, which reports it; 64-bit types keep the bit pattern.
+    if constexpr (sizeof(I) < sizeof(std::int64_t)) {
+      if (integer < static_cast<std::int64_t>(std::numeric_limits<I>::min()) ||
+          integer > static_cast<std::int64_t>(std::numeric_limits<I>::max())) {
+        return false;
+      }
+    }
+    out = static_cast<I>(integer);
+    return true;
+  }
+};
+template <std::floating_point F>
+struct DirectArgument<F> {
+  static constexpr bool kDirect = true;
+  using Holder = F;
+  static bool Read(const ArgumentSource& source, std::size_t index, F& out) {
+    double number = 0;
+    if (!source.Number(index, number)) return false;
+    out = static_cast<F>(number);
+    return true;
+  }
+};
+template <class E>
+requires std::is_enum_v<E>
+struct DirectArgument<E> {
+  static constexpr bool kDirect = true;
+  using Holder = E;
+  static bool Read(const ArgumentSource& source, std::size_t index, E& out) {
+    std::underlying_type_t<E> underlying{};
+    if (!DirectArgument<std::underlying_type_t<E>>::Read(source, index, underlying)) return false;
+    out = static_cast<E>(underlying);
+    return true;
+  }
+};
+template <>
+struct DirectArgument<std::string_view> {
+  static constexpr bool kDirect = true;
+  using Holder = std::string_view;
+  static bool Read(const ArgumentSource& source, std::size_t index, std::string_view& out) {
+    return source.String(index, out);
+  }
+};
+template <>
+struct DirectArgument<std::string> {
+  static constexpr bool kDirect = true;
+  using Holder = std::string;
+  static bool Read(const ArgumentSource& source, std::size_t index, std::string& out) {
+    std::string_view view;
+    if (!source.String(index, view)) return false;
+    out.assign(view);
+    return true;
+  }
+};
+
+template <class A>
+using DirectOf = DirectArgument<std::remove_cvref_t<A>>;
+
+// Only by value or const reference: what the general path would also bind.
+template <class... A>
+constexpr bool kAllDirect = ((DirectOf<A>::kDirect &&
+                              (!std::is_reference_v<A> ||
+                               std::is_const_v<std::remove_reference_t<A>>)) &&
+                             ...);
+
+// A result as Convert<X> would make it, put into the sink; the member's registry is asked for
+// only by conversions that need it.
+template <class X, class Member>
+void PutResult(X&& x, const Member& member, ResultSink& sink) {
+  using D = std::remove_cvref_t<X>;
+  if constexpr (std::is_same_v<D, bool>) {
+    sink.Boolean(x);
+  } else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) {
+    sink.Integer(static_cast<std::int64_t>(x));
+  } else if constexpr (std::is_floating_point_v<D>) {
+    sink.Number(static_cast<double>(x));
+  } else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) {
+    sink.String(x);
+  } else {
+    sink.Other(ToValueIn(std::forward<X>(x), member.registry()));
+  }
+}
+
+template <class R, class... A, class Call, std::size_t... I>
+bool InvokeDirectWith(const Call& call, const Overload& overload, const ArgumentSource& source,
+                      ResultSink& result, std::index_sequence<I...>) {
+  if (source.size() != sizeof...(A)) return false;
+  std::tuple<typename DirectOf<A>::Holder...> args;
+  // Left to right, stopping at the first argument that does not read.
+  if (!(DirectOf<A>::Read(source, I, std::get<I>(args)) && ...)) return false;
+  if constexpr (std::is_void_v<R>) {
+    std::apply(call, std::move(args));
+  } else {
+    PutResult(std::apply(call, std::move(args)), overload, result);
+  }
+  return true;
+}
+
+template <class T, class F, bool kStatic, class R, class... A>
+bool InvokeMethodDirect(const Overload& overload, void* self, const ArgumentSource& source,
+                        ResultSink& result) {
+  const F& function = overload.capture.As<F>();
+  if constexpr (kStatic) {
+    return InvokeDirectWith<R, A...>(function, overload, source, result,
+                                     std::index_sequence_for<A...>{});
+  } else {
+    if (self == nullptr) ThrowNoSelf(overload.method->DisplayName());
+    auto call = [&function, self](auto&&... a) -> decltype(auto) {
+      return CallBound<T>(function, self, std::forward<decltype(a)>(a)...);
+    };
+    return InvokeDirectWith<R, A...>(call, overload, source, result,
+                                     std::index_sequence_for<A...>{});
+  }
+}
+
 template <class T>
 ObjectRef Owned(std::shared_ptr<T> object, const Type& type) {
   ObjectRef ref;
@@ -203,6 +342,13 @@ Value GetField(const Property& property, void* self) {
 }
 
 template <class T, class M, class C>
+void GetFieldInto(const Property& property, void* self, ResultSink& result) {
+  if (self == nullptr) ThrowNoSelf(property.DisplayName());
+  const auto member = property.getCapture.As<M C::*>();
+  PutResult(static_cast<T*>(self)->*member, property, result);
+}
+
+template <class T, class M, class C>
 void SetField(const Property& property, void* self, const Value& value) {
   if (self == nullptr) ThrowNoSelf(property.DisplayName());
   const auto member = property.setCapture.As<M C::*>();
@@ -213,6 +359,11 @@ void SetField(const Property& property, void* self, const Value& value) {
 template <class V>
 Value GetStaticField(const Property& property, void*) {
   return ToValueIn(*property.getCapture.As<V*>(), property.registry());
+}
+
+template <class V>
+void GetStaticFieldInto(const Property& property, void*, ResultSink& result) {
+  PutResult(*property.getCapture.As<V*>(), property, result);
 }
 
 template <class V>
@@ -227,6 +378,12 @@ Value GetProperty(const Property& property, void* self) {
   return ToValueIn(CallBound<T>(property.getCapture.As<G>(), self), property.registry());
 }
 
+template <class T, class G>
+void GetPropertyInto(const Property& property, void* self, ResultSink& result) {
+  if (self == nullptr) ThrowNoSelf(property.DisplayName());
+  PutResult(CallBound<T>(property.getCapture.As<G>(), self), property, result);
+}
+
 template <class T, class S, class V>
 void SetProperty(const Property& property, void* self, const Value& value) {
   if (self == nullptr) ThrowNoSelf(property.DisplayName());
@@ -237,6 +394,11 @@ void SetProperty(const Property& property, void* self, const Value& value) {
 template <class G>
 Value GetStaticProperty(const Property& property, void*) {
   return ToValueIn(property.getCapture.As<G>()(), property.registry());
+}
+
+template <class G>
+void GetStaticPropertyInto(const Property& property, void*, ResultSink& result) {
+  PutResult(property.getCapture.As<G>()(), property, result);
 }
 
 template <class S, class V>
