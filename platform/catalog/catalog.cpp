@@ -13,6 +13,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/relative_path.h"
 
 namespace catalog {
 namespace {
@@ -147,7 +148,7 @@ void LoadLocation(const Catalog::InternalIdTransform& transform, const ResourceL
   std::vector<std::unique_ptr<BundleFile>> bundles;
   if (!OpenBundles(transform, location, bundles, operation)) return;
   const std::string entry = Resolve(transform, location);
-  if (!IsSafeRelativePath(entry)) {
+  if (!engine::IsSafeRelativePath(entry)) {
     return FailWithLog(operation, "catalog: entry \"" + entry + "\" is not a safe relative path");
   }
   auto readEntry = [&bundles](const std::string& name) -> std::optional<std::vector<std::uint8_t>> {

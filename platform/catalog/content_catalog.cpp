@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/catalog/content_path.h"
+#include "platform/engine/relative_path.h"
 
 namespace catalog {
 namespace {
@@ -18,7 +18,7 @@ struct MalformedCatalog : std::runtime_error {
 };
 
 std::string SafePath(const json& value, const char* what) {
-  if (!value.is_string() || !IsSafeRelativePath(value.get_ref<const std::string&>())) {
+  if (!value.is_string() || !engine::IsSafeRelativePath(value.get_ref<const std::string&>())) {
     throw MalformedCatalog(std::string(what) + " is not a safe relative path: " + value.dump());
   }
   return value.get<std::string>();

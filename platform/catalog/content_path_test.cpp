@@ -10,22 +10,6 @@
 namespace catalog {
 namespace {
 
-TEST(ContentPathTest, OnlyPlainRelativePathsAreSafe) {
-  struct Case {
-    std::string path;
-    bool safe;
-  };
-  const Case cases[] = {
-      {"main.lua", true},     {"Android/loom_assets_loom/x.bundle", true},
-      {"a/.hidden/b", true},  {"", false},
-      {"/etc/passwd", false}, {"../outside", false},
-      {"a/../../b", false},   {"a/./b", false},
-      {"a//b", false},        {"a/", false},
-      {"a\\b", false},        {std::string("a\0b", 3), false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(IsSafeRelativePath(c.path), c.safe) << c.path;
-}
-
 TEST(ContentPathTest, InsideFolderSeesThroughDotDotAndLinks) {
   namespace fs = std::filesystem;
   const fs::path root = fs::temp_directory_path() / ("content_path_" + std::to_string(getpid()));

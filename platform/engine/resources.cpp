@@ -9,6 +9,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/relative_path.h"
 #include "platform/engine/text_asset.h"
 #include "platform/engine/time.h"
 
@@ -37,23 +38,6 @@ struct CollectState {
 CollectState& Collection() {
   static CollectState state;
   return state;
-}
-
-// Only plain relative paths name a resource: nothing may reach outside the folder.
-bool IsSafeRelativePath(std::string_view path) {
-  if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
-      path.find('\0') != std::string_view::npos) {
-    return false;
-  }
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view segment = path.substr(start, end - start);
-    if (segment.empty() || segment == "." || segment == "..") return false;
-    start = end + 1;
-  }
-  return true;
 }
 
 std::filesystem::path FindResourceFile(std::string_view path) {

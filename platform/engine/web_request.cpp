@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <new>
 
+#include "platform/engine/relative_path.h"
 #include "platform/engine/web_request_pump.h"
 
 namespace engine {
@@ -81,19 +82,6 @@ std::string FileUrl(const std::filesystem::path& path) {
   return url;
 }
 
-// The shipped-data reading of the relative part must stay inside the folder, so the part is
-// refused rather than normalised.
-bool IsSafeRelativePath(std::string_view relative) {
-  if (relative.find_first_of("\\\0"sv) != std::string_view::npos) return false;
-  while (true) {
-    auto slash = relative.find('/');
-    std::string_view segment = relative.substr(0, slash);
-    if (segment.empty() || segment == "..") return false;
-    if (slash == std::string_view::npos) return true;
-    relative.remove_prefix(slash + 1);
-  }
-}
-
 bool IsJarUrl(std::string_view url) {
   return url.starts_with(kJarPrefix);
 }
@@ -112,6 +100,7 @@ ShippedFile ResolveShippedFile(std::string_view url, const std::filesystem::path
         {}, WebRequestResult::DataProcessingError, "Not a shipped-data URL: " + std::string(url)};
   }
   std::string_view relative = url.substr(marker + kAssetsMarker.size());
+  // Refused rather than normalised: the read must stay inside the folder.
   if (!IsSafeRelativePath(relative)) {
     return {{},
             WebRequestResult::DataProcessingError,

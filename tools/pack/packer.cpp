@@ -11,7 +11,7 @@
 
 #include "platform/catalog/catalog.h"
 #include "platform/catalog/content_catalog.h"
-#include "platform/catalog/content_path.h"
+#include "platform/engine/relative_path.h"
 #include "tools/pack/bundle_plan.h"
 #include "tools/pack/md5_manifest.h"
 
@@ -36,7 +36,7 @@ std::string CollectKeys(const fs::path& source, std::vector<std::string>& keys) 
     }
     if (!it->is_regular_file()) continue;
     const std::string key = relative.generic_string();
-    if (!catalog::IsSafeRelativePath(key)) return "unusable file name: " + key;
+    if (!engine::IsSafeRelativePath(key)) return "unusable file name: " + key;
     keys.push_back(key);
   }
   if (error) return "cannot list " + source.string() + ": " + error.message();
