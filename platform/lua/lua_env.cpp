@@ -12,19 +12,6 @@
 namespace lua {
 namespace {
 
-// Keeps the stack as it was, however the call leaves.
-class StackRestore {
- public:
-  explicit StackRestore(lua_State* L) : L_(L), top_(lua_gettop(L)) {}
-  ~StackRestore() { lua_settop(L_, top_); }
-  StackRestore(const StackRestore&) = delete;
-  StackRestore& operator=(const StackRestore&) = delete;
-
- private:
-  lua_State* L_;
-  int top_;
-};
-
 [[noreturn]] void ThrowDisposed() {
   throw LuaError("the Lua state is disposed", "");
 }
@@ -55,14 +42,14 @@ LuaEnv::~LuaEnv() {
 
 LuaTable LuaEnv::Global() const {
   if (state_ == nullptr) ThrowDisposed();
-  const StackRestore restore(state_);
+  const detail::StackRestore restore(state_);
   lua_pushglobaltable(state_);
   return LuaTable::FromStack(state_, -1);
 }
 
 LuaTable LuaEnv::NewTable() const {
   if (state_ == nullptr) ThrowDisposed();
-  const StackRestore restore(state_);
+  const detail::StackRestore restore(state_);
   lua_newtable(state_);
   return LuaTable::FromStack(state_, -1);
 }
@@ -71,7 +58,7 @@ std::vector<reflect::Value> LuaEnv::DoString(std::string_view chunk, std::string
                                              const LuaTable& env) {
   if (state_ == nullptr) ThrowDisposed();
   lua_State* L = state_;
-  const StackRestore restore(L);
+  const detail::StackRestore restore(L);
   const int base = lua_gettop(L);
   lua_pushcfunction(L, &detail::MessageHandler);
   std::string name = "@";
@@ -103,7 +90,7 @@ void LuaEnv::AddLoader(Loader loader) {
 
 void LuaEnv::AddBuiltin(const std::string& name, lua_CFunction open) {
   if (state_ == nullptr) ThrowDisposed();
-  const StackRestore restore(state_);
+  const detail::StackRestore restore(state_);
   lua_getfield(state_, LUA_REGISTRYINDEX, detail::kBuiltinsKey);
   lua_pushcfunction(state_, open);
   lua_setfield(state_, -2, name.c_str());

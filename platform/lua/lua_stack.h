@@ -11,6 +11,20 @@
 // functions or with the state's stack under host control.
 namespace lua::detail {
 
+// Keeps the stack as it was when the operation leaves, however it leaves.
+class StackRestore {
+ public:
+  explicit StackRestore(lua_State* L) : L_(L), top_(lua_gettop(L)) {}
+  ~StackRestore() { lua_settop(L_, top_); }
+  StackRestore(const StackRestore&) = delete;
+  StackRestore& operator=(const StackRestore&) = delete;
+  int top() const { return top_; }
+
+ private:
+  lua_State* L_;
+  int top_;
+};
+
 // Deeper tables (or a table that contains itself) are refused, never followed for ever.
 inline constexpr int kMaxTableDepth = 100;
 

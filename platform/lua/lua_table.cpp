@@ -9,20 +9,6 @@
 namespace lua {
 namespace {
 
-// Keeps the stack as it was when the operation leaves, however it leaves.
-class StackRestore {
- public:
-  explicit StackRestore(lua_State* L) : L_(L), top_(lua_gettop(L)) {}
-  ~StackRestore() { lua_settop(L_, top_); }
-  StackRestore(const StackRestore&) = delete;
-  StackRestore& operator=(const StackRestore&) = delete;
-  int top() const { return top_; }
-
- private:
-  lua_State* L_;
-  int top_;
-};
-
 int GetField(lua_State* L) {
   lua_gettable(L, 1);
   return 1;
@@ -69,7 +55,7 @@ lua_State* LuaTable::State() const {
 
 reflect::Value LuaTable::Get(std::string_view key) const {
   lua_State* L = State();
-  const StackRestore restore(L);
+  const detail::StackRestore restore(L);
   reference_->Push(L);
   const int table = lua_gettop(L);
   lua_pushlstring(L, key.data(), key.size());
@@ -79,7 +65,7 @@ reflect::Value LuaTable::Get(std::string_view key) const {
 
 void LuaTable::Set(std::string_view key, const reflect::Value& value) const {
   lua_State* L = State();
-  const StackRestore restore(L);
+  const detail::StackRestore restore(L);
   reference_->Push(L);
   const int table = lua_gettop(L);
   lua_pushlstring(L, key.data(), key.size());
@@ -89,7 +75,7 @@ void LuaTable::Set(std::string_view key, const reflect::Value& value) const {
 
 reflect::Value LuaTable::RawGet(std::string_view key) const {
   lua_State* L = State();
-  const StackRestore restore(L);
+  const detail::StackRestore restore(L);
   reference_->Push(L);
   lua_pushlstring(L, key.data(), key.size());
   lua_rawget(L, -2);
@@ -98,7 +84,7 @@ reflect::Value LuaTable::RawGet(std::string_view key) const {
 
 void LuaTable::RawSet(std::string_view key, const reflect::Value& value) const {
   lua_State* L = State();
-  const StackRestore restore(L);
+  const detail::StackRestore restore(L);
   reference_->Push(L);
   lua_pushlstring(L, key.data(), key.size());
   detail::PushValue(L, value);
@@ -107,7 +93,7 @@ void LuaTable::RawSet(std::string_view key, const reflect::Value& value) const {
 
 reflect::Value LuaTable::RawGet(std::int64_t index) const {
   lua_State* L = State();
-  const StackRestore restore(L);
+  const detail::StackRestore restore(L);
   reference_->Push(L);
   lua_rawgeti(L, -1, index);
   return detail::ToValue(L, -1);
@@ -115,7 +101,7 @@ reflect::Value LuaTable::RawGet(std::int64_t index) const {
 
 void LuaTable::RawSet(std::int64_t index, const reflect::Value& value) const {
   lua_State* L = State();
-  const StackRestore restore(L);
+  const detail::StackRestore restore(L);
   reference_->Push(L);
   detail::PushValue(L, value);
   lua_rawseti(L, -2, index);
@@ -123,14 +109,14 @@ void LuaTable::RawSet(std::int64_t index, const reflect::Value& value) const {
 
 std::int64_t LuaTable::RawLength() const {
   lua_State* L = State();
-  const StackRestore restore(L);
+  const detail::StackRestore restore(L);
   reference_->Push(L);
   return static_cast<std::int64_t>(lua_rawlen(L, -1));
 }
 
 LuaTable LuaTable::GetMetatable() const {
   lua_State* L = State();
-  const StackRestore restore(L);
+  const detail::StackRestore restore(L);
   reference_->Push(L);
   if (!lua_getmetatable(L, -1)) return {};
   return FromStack(L, -1);
@@ -138,7 +124,7 @@ LuaTable LuaTable::GetMetatable() const {
 
 void LuaTable::SetMetatable(const LuaTable& metatable) const {
   lua_State* L = State();
-  const StackRestore restore(L);
+  const detail::StackRestore restore(L);
   reference_->Push(L);
   if (!metatable) {
     lua_pushnil(L);
