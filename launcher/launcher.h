@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/singleton_behaviour.h"
@@ -14,4 +15,13 @@ class Launcher : public Mox::Dravel::SingletonBehaviour<Launcher> {
   // The client version code: shown by the loading screen and read by the catalogue's
   // alternative id transform.
   static inline int Version = 1000;
+  // The crash-reporting application id: a setting of 10 lower-case hex digits.
+  static inline std::string crashReporterAppId = "0000000000";
+
+  // Set when the platform SDK reported a successful initialisation; scripts read it.
+  bool hasSDKInit = false;
+
+  // Starts the crash-reporting SDK (debug mode off, unhandled exceptions handled); from then on
+  // the script error channel reports to it.
+  void InitCrashReporter();
 };

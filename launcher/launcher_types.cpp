@@ -1,0 +1,78 @@
+#include "launcher/launcher_types.h"
+
+#include <string>
+
+#include "launcher/global_lua_env.h"
+#include "launcher/launcher.h"
+#include "launcher/lua_exception.h"
+#include "platform/lua/lua_table.h"
+#include "platform/reflect/class_builder.h"
+
+namespace Mox::Dravel {
+namespace {
+
+reflect::Value RequireResults(GlobalLuaEnv& env, const std::string& filePath) {
+  std::optional<GlobalLuaEnv::Results> results = env.Require(filePath);
+  if (!results) return {};
+  return reflect::Value(reflect::List(std::move(*results)));
+}
+
+void RegisterGlobalLuaEnv(reflect::Registry& registry) {
+  using Results = GlobalLuaEnv::Results;
+  reflect::Class<GlobalLuaEnv>(std::string(GlobalLuaEnv::kTypeName), registry)
+      .StaticProperty("Instance", [] { return &GlobalLuaEnv::Instance(); })
+      .StaticField("_luaGcInterval", &GlobalLuaEnv::_luaGcInterval)
+      .Method("Initialize", reflect::Select<void()>(&GlobalLuaEnv::Initialize))
+      .Method("LoadMain", &GlobalLuaEnv::LoadMain)
+      .Method("DoString",
+              [](GlobalLuaEnv& env, const std::string& chunk, const std::string& chunkName) {
+                return env.DoString(chunk, chunkName);
+              })
+      .Method("DoString",
+              [](GlobalLuaEnv& env, const std::string& chunk, const std::string& chunkName,
+                 const lua::LuaTable& table) -> Results {
+                return env.DoString(chunk, chunkName, table);
+              })
+      .Method("Require", &RequireResults)
+      .Method("Tick", &GlobalLuaEnv::Tick)
+      .Method("CollectAll", &GlobalLuaEnv::CollectAll)
+      .Method("Destroy", &GlobalLuaEnv::Destroy);
+}
+
+void RegisterLuaException(reflect::Registry& registry) {
+  reflect::Class<LuaException>(std::string(LuaException::kTypeName), registry)
+      .StaticField("s_HOST_EXCEPTION", &LuaException::s_HOST_EXCEPTION)
+      .StaticField("s_LUA_EXCEPTION", &LuaException::s_LUA_EXCEPTION)
+      .StaticField("header", &LuaException::header)
+      .StaticField("canReport", &LuaException::canReport)
+      .StaticProperty("hasException", &LuaException::hasException)
+      // Set-only: reading gives nil.
+      .StaticProperty(
+          "luaCallback", [] { return LuaExceptionCallback{}; }, &LuaException::SetluaCallback)
+      .StaticProperty(
+          "crashReportBeforeCallback", [] { return CrashReportBeforeCallback{}; },
+          &LuaException::SetcrashReportBeforeCallback)
+      .StaticMethod("ThrowException", &LuaException::ThrowException)
+      .StaticMethod("ReportExcetionHost", &LuaException::ReportExcetionHost)
+      .StaticMethod("ReportExcetionLua", &LuaException::ReportExcetionLua)
+      .StaticMethod("ResetLuaEnv", &LuaException::ResetLuaEnv)
+      .StaticMethod("DebugError", &LuaException::DebugError);
+}
+
+void RegisterLauncher(reflect::Registry& registry) {
+  reflect::Class<Launcher>(std::string(Launcher::kTypeName), registry)
+      .Base<engine::Behaviour>()
+      .StaticField("Version", &Launcher::Version)
+      .Field("hasSDKInit", &Launcher::hasSDKInit)
+      .Method("InitCrashReporter", &Launcher::InitCrashReporter);
+}
+
+}  // namespace
+
+void RegisterLauncherTypes(reflect::Registry& registry) {
+  RegisterLauncher(registry);
+  RegisterGlobalLuaEnv(registry);
+  RegisterLuaException(registry);
+}
+
+}  // namespace Mox::Dravel

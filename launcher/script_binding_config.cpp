@@ -1,0 +1,401 @@
+#include "launcher/script_binding_config.h"
+
+#include <algorithm>
+#include <set>
+
+#include "assets/asset_types_binding.h"
+#include "core/core_types.h"
+#include "launcher/launcher_types.h"
+#include "platform/engine/asset_types.h"
+#include "platform/engine/engine_types.h"
+#include "platform/lua/member_policy.h"
+#include "platform/reflect/type.h"
+
+namespace Mox::Dravel {
+namespace {
+
+using Availability = ScriptBindingConfig::Availability;
+using Entry = ScriptBindingConfig::Entry;
+
+constexpr Availability kProvided = Availability::Provided;
+constexpr Availability kAbsent = Availability::NotProvided;
+
+// A list that hides nothing: "@" alone.
+const std::vector<std::string> kExceptNothing{"@"};
+
+Entry System(std::string_view fullName, Availability availability = kAbsent,
+             std::vector<std::string> members = {}) {
+  return {fullName, fullName, std::move(members), availability};
+}
+
+Entry Platform(std::string_view what, std::string_view fullName, Availability availability,
+               std::vector<std::string> members = {}) {
+  return {what, fullName, std::move(members), availability};
+}
+
+// A type the engine stand-in does not offer: named by what it is, never by an invented class.
+Entry Missing(std::string_view what, std::vector<std::string> members = {}) {
+  return {what, {}, std::move(members), kAbsent};
+}
+
+// A platform package that is not on this machine, counted as one row of `count` types.
+Entry MissingPackage(std::string_view what, int count) {
+  return {what, {}, {}, kAbsent, count};
+}
+
+std::vector<Entry> BuildEntries() {
+  std::vector<Entry> entries{
+      // The system's own types.
+      System("Launcher", kProvided, {"ResetToLaunch", "hasSDKInit", "InitCrashReporter"}),
+      System("Mox.Dravel.AssetManager", kProvided, {"@", "Initialize", "Reset"}),
+      System("Adapter"),
+      System("LauncherLayer"),
+      System("Mox.Dravel.LocalLog"),
+      System("Mox.Dravel.LuaException", kProvided),
+      System("Mox.Dravel.LocalStorage", kProvided),
+      System("Mox.Dravel.ResourceUtil"),
+      System("Mox.Dravel.NetworkManager"),
+      System("Mox.Dravel.HttpManager"),
+      System("Mox.Dravel.PostProcessManager"),
+      System("Mox.Dravel.AnimatorEventListener"),
+      System("Mox.Dravel.AnimatorEventListener.AnimatorEvent"),
+      System("Mox.Dravel.UIRoot"),
+      System("Mox.Dravel.RealTimeLog"),
+      System("Mox.Dravel.ParticleSystemUtil"),
+      System("Mox.Dravel.HttpData"),
+      System("Mox.Dravel.CameraUtil"),
+      System("Mox.Dravel.InputBrain"),
+      System("Mox.Dravel.PbGenerateManager"),
+      System("Mox.Dravel.Common"),
+      System("Mox.Dravel.GoUtil"),
+      System("Mox.Dravel.PhysicsUtil"),
+      System("Mox.Dravel.CommonUtil"),
+      System("Mox.Dravel.ParallaxLayer"),
+      System("Mox.Dravel.AssetUpdateManager"),
+      System("Mox.Dravel.AssetPacketManager", kProvided),
+      System("Mox.Dravel.AssetDownloadManager"),
+      // Scripts cannot reach the loader table: this build leaves it out of the interface.
+      System("Mox.Dravel.AssetLoaderManager", Availability::NotVisible),
+      System("Mox.Dravel.HttpLimitDownloader"),
+      System("Mox.Dravel.LOOMAssetUtil"),
+      System("Mox.Dravel.FileUtil", kProvided),
+      System("GlobalLuaEnv", kProvided),
+      System("Mox.Dravel.QualityManager"),
+      System("EventLog"),
+      System("LuaProfiler"),
+      System("SpriteSheets"),
+      System("CfgReader"),
+      System("CfgTable"),
+      System("Zenk"),
+      System("Mox.Dravel.LocalLog"),
+      System("Mox.Dravel.InputBrain"),
+      // Closed singletons: each shows its instance getter, a static member of its T.
+      System("Mox.Dravel.MonoSingleton<InputBrain>"),
+      System("Mox.Dravel.MonoSingleton<PbGenerateManager>"),
+      System("Mox.Dravel.MonoSingleton<NetworkManager>"),
+      System("Mox.Dravel.MonoSingleton<LocalLog>"),
+      System("Mox.Dravel.Singleton<GlobalLuaEnv>", kProvided),
+      System("Mox.Dravel.Singleton<QualityManager>"),
+      System("Mox.Dravel.Singleton<AssetManager>", kProvided),
+  };
+
+  // The UI toolkit, every member of each.
+  for (const std::string_view name : {"Image",           "EventContext",    "EventListener",
+                                      "EventDispatcher", "InputEvent",      "DisplayObject",
+                                      "Container",       "Stage",           "Controller",
+                                      "GObject",         "GGraph",          "GGroup",
+                                      "GImage",          "GLoader",         "GMovieClip",
+                                      "TextFormat",      "GTextField",      "GRichTextField",
+                                      "GTextInput",      "GComponent",      "GList",
+                                      "GRoot",           "GLabel",          "GButton",
+                                      "GComboBox",       "GProgressBar",    "GSlider",
+                                      "PopupMenu",       "ScrollPane",      "Transition",
+                                      "UIPackage",       "Window",          "GObjectPool",
+                                      "Relations",       "RelationType",    "Timers",
+                                      "GTween",          "GTweener",        "EaseType",
+                                      "TweenValue",      "GoWrapper",       "LongPressGesture",
+                                      "SwipeGesture",    "GLoader3D",       "NTexture",
+                                      "TextField",       "UIPanel",         "FillType",
+                                      "Shape",           "AnimOrientation", "AnimUnitType",
+                                      "PixelHitTestMgr", "UIConfig"}) {
+    entries.push_back({name, name, {}, kAbsent});
+  }
+
+  const std::vector<Entry> platform{
+      // Engine object model.
+      Platform("engine object", "engine.Object", kProvided),
+      Platform("scene object", "engine.GameObject", kProvided),
+      Platform("component", "engine.Component", kProvided),
+      Platform("behaviour", "engine.Behaviour", kProvided),
+      Missing("component base with life-cycle callbacks"),
+      Platform("transform", "engine.Transform", kProvided),
+      Missing("rect transform"),
+      Missing("data asset base"),
+      Missing("scene"),
+      // Engine values and maths.
+      Platform("2-vector", "engine.Vector2", kProvided),
+      Platform("3-vector", "engine.Vector3", kProvided),
+      Platform("4-vector", "engine.Vector4", kProvided),
+      Platform("quaternion", "engine.Quaternion", kProvided),
+      Platform("colour", "engine.Color", kProvided),
+      Missing("32-bit colour"),
+      Platform("rect", "engine.Rect", kProvided),
+      Platform("bounds", "engine.Bounds", kProvided),
+      Platform("ray", "engine.Ray", kProvided),
+      Missing("2D ray"),
+      Missing("keyframe"),
+      Missing("layer mask"),
+      Missing("maths functions"),
+      // Engine services.
+      Platform("time", "engine.Time", kProvided),
+      Platform("screen", "engine.Screen", kProvided),
+      Platform("input", "engine.Input", kProvided, kExceptNothing),
+      Platform("application (first addition, replaced by the later one)", "engine.Application",
+               kProvided),
+      Platform("engine log", "engine.Debug", kProvided),
+      Platform("built-in resources by path", "engine.Resources", kProvided),
+      Platform("text asset", "engine.TextAsset", kProvided),
+      Platform("web request", "engine.WebRequest", kProvided),
+      // Engine rendering.
+      Platform("renderer", "engine.Renderer", kProvided),
+      Missing("mesh renderer", kExceptNothing),
+      Missing("skinned mesh renderer"),
+      Missing("sprite renderer"),
+      Missing("text mesh"),
+      Platform("material", "engine.Material", kProvided),
+      Missing("material property block"),
+      Platform("shader", "engine.Shader", kProvided),
+      Platform("sprite", "engine.Sprite", kProvided),
+      Platform("2D texture", "engine.Texture2D", kProvided),
+      Missing("sorting group"),
+      Missing("comparison function"),
+      Missing("canvas"),
+      Missing("UI image"),
+      Missing("maskable graphic"),
+      Missing("graphic", kExceptNothing),
+      Missing("UI behaviour"),
+      // Camera, its nested settings types and the render pipeline's camera data and volumes.
+      Missing("camera"),
+      Missing("camera gate fit mode"),
+      Missing("camera field-of-view axis"),
+      Missing("camera gate fit parameters"),
+      Missing("camera stereoscopic eye"),
+      Missing("camera mono-or-stereo eye"),
+      Missing("camera render request mode"),
+      Missing("camera render request output space"),
+      Missing("camera render request (first addition)"),
+      Missing("render pipeline's additional camera data"),
+      Missing("volume"),
+      Missing("volume profile"),
+      // Animation.
+      Missing("animator"),
+      Missing("animator override controller"),
+      Missing("animation clip"),
+      Missing("animation curve"),
+      // Particles.
+      Missing("particle system (first addition)"),
+      Missing("particle emission module"),
+      Missing("particle stop action"),
+      // Physics colliders.
+      Missing("collider"),
+      Missing("box collider"),
+      Missing("2D box collider"),
+      // Audio.
+      Missing("audio source", kExceptNothing),
+      // The animation sequencer.
+      Missing("sequencer director"),
+      Platform("sequence asset", "sequencer.SequenceAsset", kProvided),
+      Missing("base of the sequencer's clip assets"),
+      Missing("sequencer signal asset"),
+      // Platform packages that are not on this machine.
+      MissingPackage("tweening package: tweens, settings enums, sequences, callbacks, "
+                     "extension classes and six typed tweeners",
+                     30),
+      Missing("skeletal animation runtime: skeleton animation"),
+      Missing("skeletal animation runtime: skeleton renderer", kExceptNothing),
+      Missing("skeletal animation runtime: skeleton extensions"),
+      MissingPackage("analytics SDK's API class", 1),
+      Platform("crash-reporting SDK's agent", "crash_report.CrashReportAgent", kAbsent),
+      // The class library.
+      Missing("class library object"),
+      Missing("list of int"),
+      Missing("list of unsigned int"),
+      Missing("list of float"),
+      Missing("list of double"),
+      Missing("list of scene objects"),
+      Missing("garbage collector"),
+      // Added again: these later lists are the ones that count.
+      Missing("particle system"),
+      Missing("camera render request"),
+      Platform("application", "engine.Application", kProvided),
+  };
+  entries.insert(entries.end(), platform.begin(), platform.end());
+  return entries;
+}
+
+// The last list of each named type, in order of first addition.
+std::vector<const Entry*> DistinctNamedEntries() {
+  std::vector<const Entry*> distinct;
+  for (const Entry& entry : ScriptBindingConfig::LuaCallHostDict()) {
+    if (entry.fullName.empty()) continue;
+    const auto same = std::find_if(distinct.begin(), distinct.end(), [&entry](const Entry* seen) {
+      return seen->fullName == entry.fullName;
+    });
+    if (same == distinct.end()) {
+      distinct.push_back(&entry);
+    } else {
+      *same = &entry;
+    }
+  }
+  return distinct;
+}
+
+// Matches an accessor's name as its property's.
+std::string_view MemberName(std::string_view name) {
+  if (name.starts_with("get_") || name.starts_with("set_")) name.remove_prefix(4);
+  return name;
+}
+
+}  // namespace
+
+const std::vector<Entry>& ScriptBindingConfig::LuaCallHostDict() {
+  static const std::vector<Entry> entries = BuildEntries();
+  return entries;
+}
+
+std::vector<std::string> ScriptBindingConfig::LuaCallHost() {
+  std::vector<std::string> names;
+  for (const Entry* entry : DistinctNamedEntries()) names.emplace_back(entry->fullName);
+  return names;
+}
+
+const std::vector<std::string>& ScriptBindingConfig::HostCallLua() {
+  static const std::vector<std::string> delegates{
+      "ActionBool",
+      "ActionInt",
+      "ActionUint",
+      "ActionFloat",
+      "ActionDouble",
+      "ActionString",
+      "ActionObject",
+      "ActionGameObject",
+      "ActionTable",
+      "ActionIntString",
+      "ActionIntStringString",
+      "ActionIntIntString",
+      "ActionBoolString",
+      "ActionIntInt",
+      "ActionVector2",
+      "ActionVector3",
+      "ActionVector4",
+      "ActionVector2Int",
+      "ActionVector3Int",
+      "ActionVector3Bool",
+      "ActionVector3BoolInt",
+      "SceneLoadedCallback",
+      "PrefabLoadedCallback",
+      "ComponentLoadedCallback",
+      "LuaLog",
+      "LuaExceptionCallback",
+      "CrashReportBeforeCallback",
+      "PreSceneDestroyCallback",
+      "LateUpdateCallback",
+      "PacketDownloadCallback",
+      "PacketStateChangeCallback",
+      "SignalReceiveCallback",
+      "EffectCreateCallback",
+      "AddParticleCallback",
+      "CameraRecoverFunc",
+      "ActionHttpData",
+      "PbGenerateFinishCallback",
+      "PbGenerateCallback",
+      "CustomDispatcher",
+      "SocketStatusChange",
+      "AssetDownloadManager.DownloadCallback",
+      "AnimatorEventListener.AnimationEventCallback",
+      "Common.CellBindFunctaion",
+      "Fire.FireEventDelegate",
+  };
+  return delegates;
+}
+
+const std::vector<std::string>& ScriptBindingConfig::VisibleUnlisted() {
+  static const std::vector<std::string> types{"TimelineUtil"};
+  return types;
+}
+
+std::vector<std::vector<std::string>> ScriptBindingConfig::BlackListGen(
+    const reflect::Registry& registry) {
+  std::vector<std::vector<std::string>> hidden;
+  for (const Entry* entry : DistinctNamedEntries()) {
+    if (entry->members.empty()) continue;
+    const reflect::Type* type = registry.Find(entry->fullName);
+    if (type == nullptr) continue;
+    const lua::MemberPolicy policy = lua::MemberPolicy::FromList(entry->members);
+    for (const reflect::Property& property : type->properties()) {
+      if (policy.Shows(MemberName(property.name))) continue;
+      hidden.push_back({type->FullName(), property.name});
+    }
+    for (const reflect::Method& method : type->methods()) {
+      if (policy.Shows(MemberName(method.name))) continue;
+      for (const reflect::Overload& overload : method.overloads) {
+        std::vector<std::string> row{type->FullName(), method.name};
+        for (const reflect::Parameter& parameter : overload.parameters) {
+          row.push_back(parameter.Describe(registry));
+        }
+        hidden.push_back(std::move(row));
+      }
+    }
+  }
+  return hidden;
+}
+
+const std::vector<std::vector<std::string>>& ScriptBindingConfig::BlackList() {
+  static const std::vector<std::vector<std::string>> rows{
+      {"class library XML node list", "indexer"},
+      {"engine obsolete web download", "movie"},
+      {"engine obsolete web download", "movie texture"},
+      {"engine obsolete web download", "movie texture getter"},
+      {"engine 2D texture", "alpha-is-transparency"},
+      {"engine security", "chain-of-trust value"},
+      {"engine canvas renderer", "rebuild-request event"},
+      {"engine light", "area size"},
+      {"engine light", "lightmap bake type"},
+      // A member name without an owner: it matches nothing.
+      {"", "PerformOverrideClipListCleanup"},
+      {"engine application", "external script evaluation"},
+      {"engine scene object", "network view"},
+      {"engine component", "network view"},
+      {"class library file information", "get access control", "access control sections"},
+      {"class library file information", "set access control", "file security"},
+      {"class library directory information", "get access control", "access control sections"},
+      {"class library directory information", "set access control", "directory security"},
+      {"class library directory information", "create subdirectory", "text", "directory security"},
+      {"class library directory information", "create", "directory security"},
+      {"engine component base with life-cycle callbacks", "run-in-edit-mode"},
+      {"engine sprite", "is-using-placeholder"},
+  };
+  return rows;
+}
+
+void ScriptBindingConfig::Apply(lua::LuaEnv& env) {
+  for (const Entry* entry : DistinctNamedEntries()) {
+    if (entry->availability == Availability::NotVisible) {
+      env.SetMemberPolicy(std::string(entry->fullName), lua::MemberPolicy::Only({}));
+      continue;
+    }
+    env.SetMemberPolicy(std::string(entry->fullName), lua::MemberPolicy::FromList(entry->members));
+  }
+}
+
+void ScriptBindingConfig::RegisterScriptTypes(reflect::Registry& registry) {
+  static std::set<const reflect::Registry*> registered;
+  if (!registered.insert(&registry).second) return;
+  engine::RegisterEngineTypes(registry);
+  engine::RegisterAssetTypes(registry);
+  RegisterCoreTypes(registry);
+  RegisterAssetScriptTypes(registry);
+  RegisterLauncherTypes(registry);
+}
+
+}  // namespace Mox::Dravel
