@@ -8,6 +8,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/engine_types.h"
+#include "platform/lua/gadget_env_fixture.h"
 #include "platform/lua/lua_env.h"
 #include "platform/lua/lua_test_types.h"
 
@@ -16,36 +17,9 @@ namespace {
 using lua_test::Gadget;
 using reflect::Value;
 
-class HostObjectsTest : public ::testing::Test {
+class HostObjectsTest : public lua_test::GadgetEnvTest {
  protected:
-  HostObjectsTest() {
-    lua_test::RegisterTestTypes(registry);
-    engine::RegisterEngineTypes(registry);
-    env = std::make_unique<lua::LuaEnv>(registry);
-    gadget = std::make_shared<Gadget>(3, "box");
-    SetGlobal("gadget", reflect::ToValueIn(gadget, registry));
-    env->DoString("Gadget = host.Test.Gadget");
-  }
-
-  void SetGlobal(const std::string& name, const Value& value) { env->Global().RawSet(name, value); }
-
-  Value One(std::string_view chunk) {
-    std::vector<Value> results = env->DoString(chunk);
-    return results.empty() ? Value() : results.front();
-  }
-
-  std::string ErrorOf(std::string_view chunk) {
-    try {
-      env->DoString(chunk, "test.lua");
-    } catch (const lua::LuaError& error) {
-      return error.what();
-    }
-    return "no error";
-  }
-
-  reflect::Registry registry;
-  std::unique_ptr<lua::LuaEnv> env;
-  std::shared_ptr<Gadget> gadget;
+  HostObjectsTest() { env->DoString("Gadget = host.Test.Gadget"); }
 };
 
 TEST_F(HostObjectsTest, SameObjectIsTheSameUserdata) {

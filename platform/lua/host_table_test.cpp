@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/lua/gadget_env_fixture.h"
 #include "platform/lua/lua_env.h"
 #include "platform/lua/lua_test_types.h"
 
@@ -14,24 +15,7 @@ namespace {
 using lua_test::Gadget;
 using reflect::Value;
 
-class HostTableTest : public ::testing::Test {
- protected:
-  HostTableTest() {
-    lua_test::RegisterTestTypes(registry);
-    env = std::make_unique<lua::LuaEnv>(registry);
-    gadget = std::make_shared<Gadget>(3, "box");
-    env->Global().RawSet("gadget", reflect::ToValueIn(gadget, registry));
-  }
-
-  Value One(std::string_view chunk) {
-    std::vector<Value> results = env->DoString(chunk);
-    return results.empty() ? Value() : results.front();
-  }
-
-  reflect::Registry registry;
-  std::unique_ptr<lua::LuaEnv> env;
-  std::shared_ptr<Gadget> gadget;
-};
+class HostTableTest : public lua_test::GadgetEnvTest {};
 
 TEST_F(HostTableTest, NamespacesResolveToTheSameTypeTable) {
   EXPECT_EQ(One("return rawequal(host.Test.Gadget, host.typeof('Test.Gadget'))"), Value(true));

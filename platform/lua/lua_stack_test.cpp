@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/lua/gadget_env_fixture.h"
 #include "platform/lua/lua_env.h"
 #include "platform/lua/lua_test_types.h"
 
@@ -14,33 +15,7 @@ namespace {
 using lua_test::Gadget;
 using reflect::Value;
 
-class LuaStackTest : public ::testing::Test {
- protected:
-  LuaStackTest() {
-    lua_test::RegisterTestTypes(registry);
-    env = std::make_unique<lua::LuaEnv>(registry);
-    gadget = std::make_shared<Gadget>(3, "box");
-    env->Global().RawSet("gadget", reflect::ToValueIn(gadget, registry));
-  }
-
-  Value One(std::string_view chunk) {
-    std::vector<Value> results = env->DoString(chunk);
-    return results.empty() ? Value() : results.front();
-  }
-
-  std::string ErrorOf(std::string_view chunk) {
-    try {
-      env->DoString(chunk, "test.lua");
-    } catch (const lua::LuaError& error) {
-      return error.what();
-    }
-    return "no error";
-  }
-
-  reflect::Registry registry;
-  std::unique_ptr<lua::LuaEnv> env;
-  std::shared_ptr<Gadget> gadget;
-};
+class LuaStackTest : public lua_test::GadgetEnvTest {};
 
 TEST_F(LuaStackTest, ValuesCrossBothWays) {
   struct Case {
