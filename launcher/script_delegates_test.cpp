@@ -11,6 +11,7 @@
 #include "platform/engine/log.h"
 #include "platform/lua/lua_env.h"
 #include "platform/reflect/class_builder.h"
+#include "platform/reflect/type.h"
 
 namespace Mox::Dravel {
 namespace {
@@ -30,39 +31,8 @@ struct Probe<std::function<R(A...)>> {
 
 struct DelegateProbe {};
 
-// The framework delegate types whose parameter types exist in this build; the others arrive
-// with the subsystems that own those types.
-const std::vector<std::string> kDelegateNames = {
-    "ActionBool",
-    "ActionInt",
-    "ActionUint",
-    "ActionFloat",
-    "ActionDouble",
-    "ActionString",
-    "ActionObject",
-    "ActionGameObject",
-    "ActionIntString",
-    "ActionIntStringString",
-    "ActionIntIntString",
-    "ActionBoolString",
-    "ActionIntInt",
-    "ActionVector2",
-    "ActionVector3",
-    "ActionVector4",
-    "ActionVector3Bool",
-    "ActionVector3BoolInt",
-    "SceneLoadedCallback",
-    "CameraRecoverFunc",
-    "LuaLog",
-    "LuaExceptionCallback",
-    "CrashReportBeforeCallback",
-    "PreSceneDestroyCallback",
-    "LateUpdateCallback",
-    "PbGenerateFinishCallback",
-    "PbGenerateCallback",
-    "CustomDispatcher",
-};
-
+// One probe per framework delegate type whose parameter types exist in this build; the others
+// arrive with the subsystems that own those types.
 void RegisterProbe() {
   reflect::Class<DelegateProbe>("Test.DelegateProbe")
       .StaticMethod("ActionBool", &Probe<ActionBool>::Invoke)
@@ -102,7 +72,9 @@ TEST(ScriptDelegates, AScriptFunctionServesAsEachFrameworkDelegate) {
   RegisterProbe();
   lua::LuaEnv env;
   std::string names;
-  for (const std::string& name : kDelegateNames) names += "'" + name + "',";
+  const reflect::Type* probe = reflect::Registry::Global().Find("Test.DelegateProbe");
+  ASSERT_NE(probe, nullptr);
+  for (const reflect::Method& method : probe->methods()) names += "'" + method.name + "',";
   std::vector<reflect::Value> results = env.DoString(
       "local probe = host.Test.DelegateProbe\n"
       "local heard, refused = 0, {}\n"
@@ -116,7 +88,7 @@ TEST(ScriptDelegates, AScriptFunctionServesAsEachFrameworkDelegate) {
           "return heard, table.concat(refused, ', ')\n",
       "delegates.lua");
   ASSERT_EQ(results.size(), 2u);
-  EXPECT_EQ(results[0].AsInt(), static_cast<std::int64_t>(kDelegateNames.size()));
+  EXPECT_EQ(results[0].AsInt(), static_cast<std::int64_t>(probe->methods().size()));
   EXPECT_EQ(results[1].AsString(), "");
   env.Dispose();
 }
