@@ -9,6 +9,18 @@ namespace lua {
 
 // A Lua state for the module tests, with the standard libraries and the module opened as a global
 // of the given name. Test thread only.
+// same(a, b): deep equality of decoded values, metatables aside, integers and floats told apart.
+inline constexpr const char* kDeepEqualLua = R"(
+  function same(a, b)
+    if type(a) ~= "table" or type(b) ~= "table" then
+      return a == b and math.type(a) == math.type(b)
+    end
+    for k, v in pairs(a) do if not same(v, b[k]) then return false end end
+    for k in pairs(b) do if a[k] == nil then return false end end
+    return true
+  end
+)";
+
 class LuaTestState {
  public:
   LuaTestState(const char* module, lua_CFunction opener) : state_(luaL_newstate()) {

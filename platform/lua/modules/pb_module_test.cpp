@@ -56,15 +56,8 @@ class PbModuleTest : public ::testing::Test {
  protected:
   PbModuleTest() {
     SetGlobalBytes(lua.get(), "descriptors", ReadDescriptors());
+    lua.Eval(kDeepEqualLua);
     lua.Eval(R"(
-      function same(a, b)
-        if type(a) ~= "table" or type(b) ~= "table" then
-          return a == b and math.type(a) == math.type(b)
-        end
-        for k, v in pairs(a) do if not same(v, b[k]) then return false end end
-        for k in pairs(b) do if a[k] == nil then return false end end
-        return true
-      end
       -- A decoded table without the empty repeated and map tables that decode always gives.
       function pruned(t)
         if type(t) ~= "table" then return t end

@@ -16,17 +16,9 @@ using ::testing::StartsWith;
 class RapidJsonModuleTest : public ::testing::Test {
  protected:
   RapidJsonModuleTest() {
-    // same(a, b): deep equality of decoded values, metatables aside.
+    lua.Eval(kDeepEqualLua);
     lua.Eval(R"(
       json = rapidjson
-      function same(a, b)
-        if type(a) ~= "table" or type(b) ~= "table" then
-          return a == b and math.type(a) == math.type(b)
-        end
-        for k, v in pairs(a) do if not same(v, b[k]) then return false end end
-        for k in pairs(b) do if a[k] == nil then return false end end
-        return true
-      end
       function nested(depth)
         local root = {}
         local t = root
