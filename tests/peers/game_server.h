@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace peers {
+
+// One frame as the game server received it, the payload as it came (still scrambled).
+struct GameFrame {
+  std::uint32_t length = 0;
+  std::uint32_t proto = 0;
+  std::int64_t userId = 0;
+  std::uint32_t cseq = 0;
+  std::uint32_t sseq = 0;
+  std::uint32_t flag = 0;
+  std::vector<std::uint8_t> payload;
+};
+
+// A loopback game server for tests: listens on 127.0.0.1 at an ephemeral port, on its own
+// thread, talks to the latest accepted client, records every frame it receives, and sends
+// frames, raw bytes, closes and resets on request. Any thread may call it; the sending calls
+// return once the bytes are written.
+class GameServer {
+ public:
+  GameServer();
+  GameServer(const GameServer&) = delete;
+  GameServer& operator=(const GameServer&) = delete;
+  ~GameServer();
+
+  unsigned short port() const;
+  int acceptedCount() const;
+  bool hasClient() const;
+
+  // A whole frame; with compress the payload becomes one LZ4 block and flag bit 0 is set.
+  static std::vector<std::uint8_t> Frame(std::uint32_t proto, std::uint32_t cseq,
+                                         std::uint32_t sseq, std::uint32_t flag,
+                                         const std::vector<std::uint8_t>& payload,
+                                         bool compress = false);
+  // A header that claims any length, without a payload.
+  static std::vector<std::uint8_t> HeaderClaiming(std::uint32_t length, std::uint32_t proto);
+
+  // Writes the bytes to the current client in one write per piece, cut at the given offsets.
+  void Send(const std::vector<std::uint8_t>& bytes, const std::vector<std::size_t>& cuts = {});
+  // FIN: the server stops sending; RST: the connection is aborted.
+  void Close();
+  void Reset();
+
+  // With echo on, every received frame goes straight back to its sender.
+  void SetEcho(bool echo);
+
+  std::vector<GameFrame> Received() const;
+  // The payload before the client scrambled it, from the frame's flag and the key table.
+  static std::vector<std::uint8_t> Descramble(const GameFrame& frame,
+                                              const std::vector<std::vector<std::uint8_t>>& keys);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace peers
