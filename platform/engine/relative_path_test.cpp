@@ -19,6 +19,8 @@ TEST(RelativePath, OnlyPlainRelativePathsAreSafe) {
       {"a/../../b", false},   {"a/./b", false},
       {"a//b", false},        {"a/", false},
       {"a\\b", false},        {std::string("a\0b", 3), false},
+      {"C:/Windows", false},  {"c:", false},
+      {"aa/c:d", true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSafeRelativePath(c.path), c.safe) << c.path;
 }

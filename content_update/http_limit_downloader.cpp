@@ -1,0 +1,174 @@
+#include "content_update/http_limit_downloader.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <fstream>
+#include <stdexcept>
+
+#include "core/file_util.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/http_read_stream.h"
+#include "platform/engine/log.h"
+#include "platform/engine/worker_pool.h"
+
+namespace Mox::Dravel {
+
+using engine::Debug;
+
+// What the worker shares with its downloader: it outlives a downloader destroyed mid-download,
+// and `owner` (main thread only) tells the continuation whether anyone is left to tell.
+struct HttpLimitDownloader::Transfer {
+  std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(kChunkSize);
+  std::atomic<std::uint64_t> downloadedBytes{0};
+  Result result;
+  HttpLimitDownloader* owner = nullptr;
+
+  std::mutex lock;
+  std::condition_variable wake;
+  bool cancelled = false;
+  engine::HttpReadStream* stream = nullptr;
+
+  void Cancel() {
+    std::lock_guard guard(lock);
+    cancelled = true;
+    if (stream) stream->Cancel();
+    wake.notify_all();
+  }
+  bool IsCancelled() {
+    std::lock_guard guard(lock);
+    return cancelled;
+  }
+  void Pause(int milliseconds) {
+    if (sleepHook) {
+      sleepHook(milliseconds);
+      return;
+    }
+    std::unique_lock guard(lock);
+    wake.wait_for(guard, std::chrono::milliseconds(milliseconds), [this] { return cancelled; });
+  }
+  void Run(const std::string& url, const std::string& file, int sleepTime);
+};
+
+void HttpLimitDownloader::Transfer::Run(const std::string& url, const std::string& file,
+                                        int sleepTime) {
+  try {
+    engine::HttpReadStream response(url, std::chrono::seconds(DEFAULT_DOWNLOAD_TIMEOUT));
+    {
+      std::lock_guard guard(lock);
+      if (cancelled) return;
+      stream = &response;
+    }
+    struct Detach {
+      Transfer& transfer;
+      ~Detach() {
+        std::lock_guard guard(transfer.lock);
+        transfer.stream = nullptr;
+      }
+    } detach{*this};
+    response.Open();
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("Could not create the file " + file);
+    while (!IsCancelled()) {
+      const std::size_t count = response.Read(buffer);
+      if (count < 1) break;
+      downloadedBytes += count;
+      out.write(reinterpret_cast<const char*>(buffer.data()), std::streamsize(count));
+      if (!out) throw std::runtime_error("Could not write the file " + file);
+      Pause(sleepTime);
+    }
+  } catch (const std::exception& error) {
+    result.error = error.what();
+  }
+}
+
+HttpLimitDownloader::HttpLimitDownloader() : _transfer(std::make_shared<Transfer>()) {
+  _transfer->owner = this;
+}
+
+HttpLimitDownloader::~HttpLimitDownloader() {
+  _transfer->owner = nullptr;
+  _transfer->Cancel();
+}
+
+int HttpLimitDownloader::SleepTimeFor(int speed) {
+  const float chunks = std::max(float(DEFAULT_DOWNLOAD_SPEED) / float(speed), 1.0f);
+  return static_cast<int>(chunks * float(DEFAULT_SLEEP_TIME));
+}
+
+bool HttpLimitDownloader::StartDownload(const std::string& url, const std::string& file,
+                                        int speed) {
+  if (!_isDone) {
+    Debug::LogError("[packet] HttpLimitDownloader is Downloading");
+    return false;
+  }
+  FileUtil::EnsureFolder(file);
+  _file = file;
+  _url = url;
+  _sleepTime = SleepTimeFor(speed);
+
+  Debug::Log("[packet] HttpLimitDownloader StartDownload:" + _file);
+  // Idle means the last worker has finished, so its state is free to start afresh.
+  _transfer->cancelled = false;
+  _transfer->result = {};
+  _transfer->downloadedBytes = 0;
+  _isDone = false;
+  engine::Engine& engine = engine::Engine::Current();
+  engine.workers().Post([transfer = _transfer, url, file = _file, sleepTime = _sleepTime, &engine] {
+    transfer->Run(url, file, sleepTime);
+    // The engine joins its workers before it goes, so it is still there to post to.
+    engine.PostToMainThread([transfer] {
+      if (transfer->owner) transfer->owner->OnWorkerDone();
+    });
+  });
+  return true;
+}
+
+void HttpLimitDownloader::OnWorkerDone() {
+  _isDone = true;
+  if (_transfer->IsCancelled()) {
+    Debug::LogError("[packet] HttpLimitDownloader IsCancellationRequested:" + _file);
+    RaiseCompleted(_transfer->result, true);
+  } else {
+    Debug::Log("[packet] HttpLimitDownloader cb:" + _file);
+    RaiseCompleted(_transfer->result, false);
+  }
+}
+
+void HttpLimitDownloader::RaiseCompleted(const Result& result, bool isCancel) {
+  std::vector<std::pair<int, CompletedHandler>> handlers;
+  {
+    std::lock_guard guard(_handlersLock);
+    handlers = _handlers;
+  }
+  for (const auto& [id, handler] : handlers) {
+    try {
+      handler(result, isCancel);
+    } catch (const std::exception& error) {
+      Debug::LogError("[packet] HttpLimitDownloader error:" + std::string(error.what()) + _file);
+    }
+  }
+}
+
+void HttpLimitDownloader::Dispose() {
+  if (!_isDone) _transfer->Cancel();
+}
+
+int HttpLimitDownloader::AddCompleted(CompletedHandler handler) {
+  std::lock_guard guard(_handlersLock);
+  _handlers.emplace_back(_nextHandlerId, std::move(handler));
+  return _nextHandlerId++;
+}
+
+void HttpLimitDownloader::RemoveCompleted(int handlerId) {
+  std::lock_guard guard(_handlersLock);
+  std::erase_if(_handlers, [&](const auto& entry) { return entry.first == handlerId; });
+}
+
+std::uint64_t HttpLimitDownloader::DownloadedBytes() const {
+  return _transfer->downloadedBytes;
+}
+
+}  // namespace Mox::Dravel

@@ -1,0 +1,97 @@
+#include "platform/engine/http_read_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/peers/http_server.h"
+#include "tests/peers/loopback_port.h"
+
+namespace engine {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Pattern(std::size_t size) {
+  std::string body(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) body[i] = char('a' + i % 23);
+  return body;
+}
+
+TEST(HttpReadStreamTest, ReadsFillTheBufferUntilTheBodyEndsWithAZeroRead) {
+  peers::HttpServer server;
+  const std::string body = Pattern(2 * 69632 + 5);
+  server.Route("/file", [&](const peers::HttpRequestRecord&) {
+    return peers::HttpReply{200, {}, body};
+  });
+  HttpReadStream stream(server.Url("/file"), 5s);
+  stream.Open();
+  EXPECT_EQ(stream.responseCode(), 200);
+  std::vector<std::uint8_t> chunk(69632);
+  std::vector<std::size_t> counts;
+  std::string received;
+  while (std::size_t count = stream.Read(chunk)) {
+    counts.push_back(count);
+    received.append(chunk.begin(), chunk.begin() + std::ptrdiff_t(count));
+  }
+  EXPECT_EQ(counts, (std::vector<std::size_t>{69632, 69632, 5}));
+  EXPECT_EQ(received, body);
+  EXPECT_EQ(stream.Read(chunk), 0u);
+}
+
+TEST(HttpReadStreamTest, FailuresThrowWithTheirText) {
+  peers::HttpServer server;
+  server.Route("/slow", [](const peers::HttpRequestRecord&) {
+    return peers::HttpReply{200, {}, "late", std::chrono::milliseconds(10s)};
+  });
+  struct Case {
+    std::string url;
+    std::string error;
+  };
+  const Case cases[] = {
+      {server.Url("/missing"), "The remote server returned an error: (404)."},
+      {server.Url("/slow"), std::string(HttpReadStream::kTimeoutError)},
+      {"http://127.0.0.1:" + std::to_string(peers::UnusedLoopbackPort()) + "/x",
+       "HttpReadStream: "},
+  };
+  for (const Case& test : cases) {
+    HttpReadStream stream(test.url, 300ms);
+    try {
+      stream.Open();
+      ADD_FAILURE() << test.url << " opened";
+    } catch (const HttpStreamError& error) {
+      EXPECT_EQ(std::string(error.what()).substr(0, test.error.size()), test.error) << test.url;
+    }
+  }
+  server.Release();
+}
+
+TEST(HttpReadStreamTest, CancelFromAnotherThreadEndsABlockedOpen) {
+  peers::HttpServer server;
+  server.Route("/held", [](const peers::HttpRequestRecord&) {
+    return peers::HttpReply{200, {}, "never", std::chrono::milliseconds(30s)};
+  });
+  HttpReadStream stream(server.Url("/held"), 30s);
+  std::thread canceller([&] {
+    while (server.RequestCount() == 0) std::this_thread::yield();
+    stream.Cancel();
+  });
+  EXPECT_THROW(
+      {
+        try {
+          stream.Open();
+        } catch (const HttpStreamError& error) {
+          EXPECT_EQ(error.what(), HttpReadStream::kCancelledError);
+          throw;
+        }
+      },
+      HttpStreamError);
+  canceller.join();
+  server.Release();
+}
+
+}  // namespace
+}  // namespace engine
