@@ -1,0 +1,242 @@
+#include "content_update/asset_download_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/file_util.h"
+#include "net/http_manager.h"
+#include "platform/engine/application.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "tests/peers/http_server.h"
+
+namespace Mox::Dravel {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+struct Outcome {
+  bool success;
+  std::string filePath;
+  std::string error;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string Md5Of(const std::string& text) {
+  return FileUtil::GetSteamingMd5(
+      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+class RoutineHost : public engine::Behaviour {};
+
+// A loopback content server, an engine with the entry object that hosts the requests, a
+// persistent data folder of its own, and the outcomes the callbacks saw.
+class AssetDownloadManagerTest : public ::testing::Test {
+ protected:
+  AssetDownloadManagerTest() {
+    fs::create_directories(persistent);
+    engine::Application::SetPersistentDataPath(persistent.string());
+    host = engine::GameObject::Create("PersistRoot")->AddComponent<RoutineHost>();
+    HttpManager::SetRoutineHost([this] { return host.get(); });
+    HttpLimitDownloader::sleepHook = [](int) {};
+    server.Route("/aa/a.bundle", [](const peers::HttpRequestRecord&) {
+      return peers::HttpReply{200, {}, "bundle-a"};
+    });
+  }
+  ~AssetDownloadManagerTest() override {
+    AssetDownloadManager::ResetEnv();
+    server.Release();
+    StepUntil([] { return AssetDownloadManager::downloadingPacketDownloaderList.empty(); });
+    AssetDownloadManager::packetDownloaderList.clear();
+    HttpLimitDownloader::sleepHook = nullptr;
+    HttpManager::SetRoutineHost({});
+    fs::remove_all(persistent);
+  }
+
+  AssetDownloadManager::DownloadCallback Record() {
+    return [this](bool success, const std::string& filePath, const std::string& error) {
+      outcomes.push_back({success, filePath, error});
+    };
+  }
+
+  bool StepUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      engine.Step(1.0 / 30);
+      std::this_thread::yield();
+    }
+    return true;
+  }
+  // A few more frames: anything that would still report has had its chance.
+  void StepFrames(int frames) {
+    for (int i = 0; i < frames; ++i) engine.Step(1.0 / 30);
+  }
+
+  engine::LogCapture log;
+  peers::HttpServer server;
+  engine::Engine engine;
+  engine::Ref<RoutineHost> host;
+  fs::path persistent = fs::temp_directory_path() / ("adm_" + std::to_string(::getpid()));
+  std::vector<Outcome> outcomes;
+};
+
+TEST_F(AssetDownloadManagerTest, DigestRulesOfPlainDownloads) {
+  struct Case {
+    bool packet;
+    std::optional<std::string> md5;
+    bool success;
+  };
+  const Case cases[] = {
+      {false, std::nullopt, true},      {false, "", false},
+      {false, Md5Of("bundle-a"), true}, {false, Md5Of("other"), false},
+      {true, std::nullopt, true},       {true, "", true},
+      {true, Md5Of("bundle-a"), true},  {true, Md5Of("other"), false},
+  };
+  for (const Case& test : cases) {
+    outcomes.clear();
+    fs::remove_all(persistent);
+    if (test.packet) {
+      AssetDownloadManager::DownloadPacket(server.Url("/aa/a.bundle"), "aa/a.bundle", Record(),
+                                           test.md5, false, 0);
+    } else {
+      AssetDownloadManager::DownloadFile(server.Url("/aa/a.bundle"), "aa/a.bundle", Record(),
+                                         test.md5);
+    }
+    ASSERT_TRUE(StepUntil([&] { return !outcomes.empty(); }));
+    StepFrames(3);
+    const std::string label =
+        std::string(test.packet ? "packet " : "file ") + test.md5.value_or("null");
+    ASSERT_EQ(outcomes.size(), 1u) << label;
+    EXPECT_EQ(outcomes[0].success, test.success) << label;
+    EXPECT_EQ(outcomes[0].filePath, "aa/a.bundle");
+    const fs::path stored = persistent / (test.packet ? "packet" : "download") / "aa/a.bundle";
+    if (test.success) {
+      EXPECT_EQ(outcomes[0].error, "") << label;
+      EXPECT_EQ(ReadFile(stored), "bundle-a") << label;
+    } else {
+      EXPECT_EQ(outcomes[0].error, "MD5_CHECK_ERROR") << label;
+      EXPECT_FALSE(fs::exists(stored)) << label;
+    }
+  }
+}
+
+TEST_F(AssetDownloadManagerTest, AnswersAfterTheRestartAreDropped) {
+  server.Route("/held", [](const peers::HttpRequestRecord&) {
+    return peers::HttpReply{200, {}, "late", 30s};
+  });
+  AssetDownloadManager::DownloadFile(server.Url("/held"), "a.txt", Record(), std::nullopt);
+  AssetDownloadManager::DownloadPacket(server.Url("/held"), "aa/b.bundle", Record(), std::nullopt,
+                                       false, 0);
+  ASSERT_TRUE(StepUntil([&] { return server.RequestCount() == 2; }));
+  AssetDownloadManager::ResetEnv();
+  server.Release();
+  ASSERT_TRUE(StepUntil([&] { return log.Contains("[packet]DownloadPacket Env has Reset"); }));
+  StepFrames(5);
+  EXPECT_TRUE(outcomes.empty());
+  EXPECT_FALSE(fs::exists(persistent / "download" / "a.txt"));
+}
+
+TEST_F(AssetDownloadManagerTest, FailuresReachTheCallbackOnce) {
+  // A file where the folder should be: the write cannot succeed.
+  fs::create_directories(persistent / "download");
+  std::ofstream(persistent / "download" / "aa") << "in the way";
+  const std::string unsafe[] = {"../escape.txt", "/etc/x", "C:/x", "aa//x", "aa\\x"};
+  for (const std::string& path : unsafe) {
+    AssetDownloadManager::DownloadFile(server.Url("/aa/a.bundle"), path, Record(), std::nullopt);
+  }
+  AssetDownloadManager::DownloadFile(server.Url("/aa/a.bundle"), "aa/a.bundle", Record(),
+                                     std::nullopt);
+  AssetDownloadManager::DownloadFile(server.Url("/missing"), "m.txt", Record(), std::nullopt);
+  ASSERT_TRUE(StepUntil([&] { return outcomes.size() == 7; }));
+  StepFrames(3);
+  ASSERT_EQ(outcomes.size(), 7u);
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_FALSE(outcomes[i].success) << outcomes[i].filePath;
+    EXPECT_EQ(outcomes[i].error, AssetDownloadManager::kInvalidPathError) << outcomes[i].filePath;
+  }
+  EXPECT_FALSE(fs::exists(persistent / "escape.txt"));
+  EXPECT_EQ(server.RequestCount(), 3u);  // the plain 404 is retried once
+  for (const Outcome& outcome : {outcomes[5], outcomes[6]}) {
+    EXPECT_FALSE(outcome.success) << outcome.filePath;
+    EXPECT_NE(outcome.error, "") << outcome.filePath;
+  }
+  EXPECT_TRUE(log.Contains("Download Error url: " + server.Url("/missing")));
+}
+
+TEST_F(AssetDownloadManagerTest, LimitedDownloadsShareTheSpeedAndReturnToThePool) {
+  for (const char* name : {"b", "c"}) {
+    server.Route(std::string("/aa/") + name + ".bundle", [name](const peers::HttpRequestRecord&) {
+      return peers::HttpReply{200, {}, std::string("bundle-") + name};
+    });
+  }
+  for (const char* name : {"a", "b", "c"}) {
+    const std::string path = std::string("aa/") + name + ".bundle";
+    AssetDownloadManager::DownloadPacket(server.Url("/" + path), path, Record(),
+                                         Md5Of(std::string("bundle-") + name), true, 256);
+  }
+  std::vector<int> sleeps;
+  for (const auto& downloader : AssetDownloadManager::downloadingPacketDownloaderList) {
+    sleeps.push_back(downloader->downloadHandler.m_SleepTime());
+  }
+  EXPECT_EQ(sleeps, (std::vector<int>{272, 544, 819}));
+  ASSERT_TRUE(StepUntil([&] { return outcomes.size() == 3; }));
+  for (const Outcome& outcome : outcomes) {
+    EXPECT_TRUE(outcome.success) << outcome.filePath << " " << outcome.error;
+    EXPECT_EQ(ReadFile(persistent / "packet" / outcome.filePath),
+              "bundle-" + outcome.filePath.substr(3, 1));
+    EXPECT_FALSE(fs::exists(persistent / "packet_download" / outcome.filePath));
+  }
+  EXPECT_TRUE(AssetDownloadManager::downloadingPacketDownloaderList.empty());
+  EXPECT_EQ(AssetDownloadManager::packetDownloaderList.size(), 3u);
+
+  // The pool is reused: the next download takes the last idle downloader.
+  outcomes.clear();
+  AssetDownloadManager::DownloadPacket(server.Url("/aa/a.bundle"), "aa/a.bundle", Record(),
+                                       Md5Of("other"), true, 4096);
+  EXPECT_EQ(AssetDownloadManager::packetDownloaderList.size(), 2u);
+  ASSERT_TRUE(StepUntil([&] { return outcomes.size() == 1; }));
+  EXPECT_EQ(outcomes[0].error, "MD5_CHECK_ERROR");
+  EXPECT_EQ(ReadFile(persistent / "packet_download" / "aa/a.bundle"), "bundle-a");
+}
+
+TEST_F(AssetDownloadManagerTest, RestartCancelsLimitedDownloadsThatStillReportOnce) {
+  server.Route("/held", [](const peers::HttpRequestRecord&) {
+    return peers::HttpReply{200, {}, "late", 30s};
+  });
+  AssetDownloadManager::DownloadPacket(server.Url("/held"), "aa/h.bundle", Record(), std::nullopt,
+                                       true, 256);
+  ASSERT_TRUE(StepUntil([&] { return server.RequestCount() == 1; }));
+  AssetDownloadManager::ResetEnv();
+  EXPECT_TRUE(AssetDownloadManager::downloadingPacketDownloaderList.empty());
+  ASSERT_EQ(AssetDownloadManager::packetDownloaderList.size(), 1u);
+
+  // Taken again while it still winds down: busy, so the start fails.
+  AssetDownloadManager::DownloadPacket(server.Url("/aa/a.bundle"), "aa/a.bundle", Record(),
+                                       std::nullopt, true, 256);
+  ASSERT_TRUE(StepUntil([&] { return outcomes.size() == 2; }));
+  StepFrames(3);
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_EQ(outcomes[0].error, "StartDownloadError");
+  EXPECT_EQ(outcomes[1].error, "download canceled");
+  EXPECT_EQ(outcomes[1].filePath, "aa/h.bundle");
+  EXPECT_EQ(AssetDownloadManager::packetDownloaderList.size(), 1u);
+  EXPECT_TRUE(AssetDownloadManager::downloadingPacketDownloaderList.empty());
+}
+
+}  // namespace
+}  // namespace Mox::Dravel
