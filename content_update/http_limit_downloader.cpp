@@ -94,7 +94,8 @@ HttpLimitDownloader::~HttpLimitDownloader() {
 }
 
 int HttpLimitDownloader::SleepTimeFor(int speed) {
-  const float chunks = std::max(float(DEFAULT_DOWNLOAD_SPEED) / float(speed), 1.0f);
+  // Below 1 (a limit smaller than the busy count) the division means nothing: the slowest pace.
+  const float chunks = std::max(float(DEFAULT_DOWNLOAD_SPEED) / float(std::max(speed, 1)), 1.0f);
   return static_cast<int>(chunks * float(DEFAULT_SLEEP_TIME));
 }
 

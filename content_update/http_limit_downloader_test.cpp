@@ -63,8 +63,8 @@ class HttpLimitDownloaderTest : public ::testing::Test {
 };
 
 TEST(HttpLimitDownloaderSleepTest, PausePerChunkFollowsTheSpeedWithA17MsFloor) {
-  const std::pair<int, int> cases[] = {{256, 272}, {128, 544}, {85, 819},
-                                       {4096, 17}, {5000, 17}, {1, 69632}};
+  const std::pair<int, int> cases[] = {{256, 272}, {128, 544}, {85, 819}, {4096, 17},
+                                       {5000, 17}, {1, 69632}, {0, 69632}};
   for (const auto& [speed, sleep] : cases) {
     EXPECT_EQ(HttpLimitDownloader::SleepTimeFor(speed), sleep) << speed;
   }
