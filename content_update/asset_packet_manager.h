@@ -15,6 +15,8 @@ class AssetPacketManager : public Singleton<AssetPacketManager> {
   // Records whether the packet download has finished; an unfinished download also needs its
   // integrity checked again. Saves the settings.
   void updateDownloadFinishRecord(bool isFinish);
+  // Called by the entry object before the script environment starts; it has nothing to prepare.
+  void setABLoadBeforeInit() {}
 };
 
 }  // namespace Mox::Dravel

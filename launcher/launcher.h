@@ -2,15 +2,36 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/singleton_behaviour.h"
+#include "platform/lua/lua_function.h"
+#include "platform/lua/lua_table.h"
 
-// The entry object that the engine creates on "PersistRoot"; here only the version code and
-// its role as the host of frame-stepped routines (the pre-download queue's pauses). Main thread
-// only.
+// The entry object the engine creates on "PersistRoot": it runs the start-up (version check
+// and cover install, native bridge, asset catalogue, "main.lua"), pumps the scripts each frame,
+// forwards pause, quit and destruction to them, turns the native answers it handles into state,
+// and hosts other parts' frame-stepped routines. Main thread only.
 class Launcher : public Mox::Dravel::SingletonBehaviour<Launcher> {
  public:
   static constexpr std::string_view kTypeName = "Launcher";
+  static constexpr const char* MainLua = "main.lua";
+  // Where native messages are addressed.
+  static constexpr const char* kPersistRootName = "PersistRoot";
+  static constexpr const char* kReceiverMethod = "receiver";
+
+  // The native answers handled here, and the texts they are read by.
+  static constexpr const char* kToolModule = "tool_sdk";
+  static constexpr const char* kVersionCodeFunc = "getVersionCode";
+  static constexpr const char* kAlertFunc = "alert";
+  static constexpr const char* kPlatformModule = "platform_sdk";
+  static constexpr const char* kInitFunc = "init";
+  static constexpr const char* kInitSuccess = "200";
+  static constexpr const char* kRepairConfirm = "确定";
+
+  // The range GetAvailablePort searches, and the ports above which netstat lines are collected.
+  static constexpr int kFirstPort = 9966;
+  static constexpr int kLastPort = 9998;
 
   // The client version code: shown by the loading screen and read by the catalogue's
   // alternative id transform.
@@ -18,10 +39,46 @@ class Launcher : public Mox::Dravel::SingletonBehaviour<Launcher> {
   // The crash-reporting application id: a setting of 10 lower-case hex digits.
   static inline std::string crashReporterAppId = "0000000000";
 
+  // Set when this start found an older installed version code (or none).
+  bool isCoverInstall = false;
   // Set when the platform SDK reported a successful initialisation; scripts read it.
   bool hasSDKInit = false;
+
+  // Its own handling of the life cycle: none of the singleton base's hooks run for it.
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void LateUpdate() override;
+  void OnApplicationPause(bool pause) override;
+  void OnApplicationQuit() override;
+  void OnDestroy() override;
+
+  // The native layer's messages, through the engine's message send.
+  void receiver(const std::string& message);
+  // The native bridge's host callback.
+  void ZenkCallback(const std::string& moduleName, const std::string& funcName,
+                    const std::string& result);
 
   // Starts the crash-reporting SDK (debug mode off, unhandled exceptions handled); from then on
   // the script error channel reports to it.
   void InitCrashReporter();
+
+  void OnCommand(const std::string& cmd, const std::vector<std::string>& paramLst);
+  // The first port from 9966 to 9998 that netstat does not list as in use; 9966 when all are.
+  int GetAvailablePort();
+
+ private:
+  // The catalogue start-up's completion: a new Lua state runs "main.lua" and its start.
+  void _initEnv();
+  void BindScriptFunctions();
+  // Runs the catalogue start-up with _initEnv as its completion, for as long as this lives.
+  void InitializeAssets();
+
+  lua::LuaTable _scriptEnv;
+  lua::LuaFunction _luaStart;
+  lua::LuaFunction _luaUpdate;
+  lua::LuaFunction _luaLateUpdate;
+  lua::LuaFunction _pauseEvent;
+  lua::LuaFunction _quitEvent;
+  lua::LuaFunction _luaDestroy;
 };

@@ -64,6 +64,8 @@ void RegisterLauncher(reflect::Registry& registry) {
       .Base<engine::Behaviour>()
       .StaticField("Version", &Launcher::Version)
       .Field("hasSDKInit", &Launcher::hasSDKInit)
+      // The address of the native layer's messages (the engine's message send).
+      .Method("receiver", &Launcher::receiver)
       .Method("InitCrashReporter", &Launcher::InitCrashReporter);
 }
 

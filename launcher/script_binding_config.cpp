@@ -5,7 +5,9 @@
 
 #include "assets/asset_types_binding.h"
 #include "core/core_types.h"
+#include "launcher/engine_service_types.h"
 #include "launcher/launcher_types.h"
+#include "native_bridge/native_bridge_types.h"
 #include "platform/engine/asset_types.h"
 #include "platform/engine/engine_types.h"
 #include "platform/lua/member_policy.h"
@@ -48,7 +50,7 @@ std::vector<Entry> BuildEntries() {
       // The system's own types.
       System("Launcher", kProvided, {"ResetToLaunch", "hasSDKInit", "InitCrashReporter"}),
       System("Mox.Dravel.AssetManager", kProvided, {"@", "Initialize", "Reset"}),
-      System("Adapter"),
+      System("Adapter", kProvided),
       System("LauncherLayer"),
       System("Mox.Dravel.LocalLog"),
       System("Mox.Dravel.LuaException", kProvided),
@@ -86,7 +88,7 @@ std::vector<Entry> BuildEntries() {
       System("SpriteSheets"),
       System("CfgReader"),
       System("CfgTable"),
-      System("Zenk"),
+      System("Zenk", kProvided),
       System("Mox.Dravel.LocalLog"),
       System("Mox.Dravel.InputBrain"),
       // Closed singletons: each shows its instance getter, a static member of its T.
@@ -393,9 +395,11 @@ void ScriptBindingConfig::RegisterScriptTypes(reflect::Registry& registry) {
   if (!registered.insert(&registry).second) return;
   engine::RegisterEngineTypes(registry);
   engine::RegisterAssetTypes(registry);
+  RegisterEngineServiceTypes(registry);
   RegisterCoreTypes(registry);
   RegisterAssetScriptTypes(registry);
   RegisterLauncherTypes(registry);
+  RegisterNativeBridgeTypes(registry);
 }
 
 }  // namespace Mox::Dravel

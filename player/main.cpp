@@ -11,5 +11,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dravel-player: %s\n%s", parsed.error.c_str(), player::PlayerUsage());
     return 2;
   }
-  return player::Player(*parsed.options).Run();
+  return player::Player(*parsed.options, &player::Player::AttachLauncher).Run();
 }

@@ -2,11 +2,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <thread>
 
+#include "launcher/launcher.h"
+#include "native_bridge/zenk.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/java/fake_platform_layer.h"
 
 namespace player {
 namespace {
@@ -17,7 +22,28 @@ double SecondsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
+java::FakePlatformLayer::Loaded NativeAnswers(const std::optional<std::string>& file) {
+  if (!file) return {java::FakePlatformLayer::Answers::Defaults(), {}};
+  return java::FakePlatformLayer::LoadAnswers(*file);
+}
+
+// The native layer's Java class, installed for one run.
+class InstalledJavaSide {
+ public:
+  explicit InstalledJavaSide(java::FakePlatformLayer::Answers answers) {
+    java::JavaRegistry::Install(Zenk::ANDROID_CLASS,
+                                std::make_shared<java::FakePlatformLayer>(std::move(answers)));
+  }
+  ~InstalledJavaSide() { java::JavaRegistry::Uninstall(Zenk::ANDROID_CLASS); }
+  InstalledJavaSide(const InstalledJavaSide&) = delete;
+  InstalledJavaSide& operator=(const InstalledJavaSide&) = delete;
+};
+
 }  // namespace
+
+void Player::AttachLauncher(engine::GameObject& persistRoot) {
+  persistRoot.AddComponent<Launcher>();
+}
 
 Player::Player(PlayerOptions options, Entry entry)
     : options_(std::move(options)), entry_(std::move(entry)) {}
@@ -58,6 +84,12 @@ int Player::Run() {
     engine::Debug::LogError("player: " + error);
     return 2;
   }
+  java::FakePlatformLayer::Loaded answers = NativeAnswers(options_.native);
+  if (!answers.answers) {
+    engine::Debug::LogError("player: the native answers: " + answers.error);
+    return 2;
+  }
+  const InstalledJavaSide javaSide(std::move(*answers.answers));
   const std::string data = std::filesystem::absolute(options_.data).lexically_normal().string();
   const std::string persistent =
       std::filesystem::absolute(options_.persistent).lexically_normal().string();

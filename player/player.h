@@ -12,8 +12,9 @@ class GameObject;
 namespace player {
 
 // Drives the engine the way a game engine's player does: folders and platform from the command
-// line, the first scene, then frames until the scripts quit or a limit is reached. At every stop
-// the components hear the application quit, then the scene is torn down.
+// line, the native platform layer's answers installed as the Java side, the first scene, then
+// frames until the scripts quit or a limit is reached. At every stop the components hear the
+// application quit, then the scene is torn down.
 class Player {
  public:
   // What runs on the first scene's "PersistRoot" once the scene is built: the entry object.
@@ -22,6 +23,9 @@ class Player {
   static constexpr const char* kPersistRootName = "PersistRoot";
   static constexpr const char* kUiRootName = "UGUI";
   static constexpr const char* kCanvasName = "Canvas";
+
+  // The entry of the real player: the entry object Launcher on "PersistRoot".
+  static void AttachLauncher(engine::GameObject& persistRoot);
 
   explicit Player(PlayerOptions options, Entry entry = {});
   // The exit status: 0 after a clean stop, non-zero when start-up failed.

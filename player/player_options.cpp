@@ -28,7 +28,8 @@ const std::map<std::string, engine::RuntimePlatform>& Platforms() {
 
 const char* PlayerUsage() {
   return "usage: dravel-player --data SHIPPED --persistent DIR [--frames N] [--max-seconds S]\n"
-         "                     [--fps F] [--platform android|windows|editor|ios|other]\n";
+         "                     [--fps F] [--platform android|windows|editor|ios|other]\n"
+         "                     [--native ANSWERS.json]\n";
 }
 
 ParsedOptions ParsePlayerOptions(const std::vector<std::string>& arguments) {
@@ -60,6 +61,8 @@ ParsedOptions ParsePlayerOptions(const std::vector<std::string>& arguments) {
       auto found = Platforms().find(value);
       if (found == Platforms().end()) return fail("--platform: unknown platform: " + value);
       options.platform = found->second;
+    } else if (name == "--native") {
+      options.native = value;
     } else {
       return fail("unknown option: " + name);
     }

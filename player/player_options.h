@@ -16,6 +16,8 @@ struct PlayerOptions {
   std::optional<double> maxSeconds;
   double fps = 30;  // 0: unpaced
   engine::RuntimePlatform platform = engine::RuntimePlatform::Android;
+  // The native platform layer's answers; the built-in defaults when none.
+  std::optional<std::string> native;
 };
 
 struct ParsedOptions {

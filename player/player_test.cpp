@@ -21,7 +21,7 @@ TEST(PlayerOptions, AcceptsTheDocumentedLineAndNamesWhatIsWrong) {
   const OptionCase cases[] = {
       {{"--data", "d", "--persistent", "p"}, ""},
       {{"--data", "d", "--persistent", "p", "--frames", "10", "--max-seconds", "2.5", "--fps", "0",
-        "--platform", "windows"},
+        "--platform", "windows", "--native", "answers.json"},
        ""},
       {{"--persistent", "p"}, "--data is required"},
       {{"--data", "d"}, "--persistent is required"},
@@ -44,6 +44,8 @@ TEST(PlayerOptions, AcceptsTheDocumentedLineAndNamesWhatIsWrong) {
   EXPECT_EQ(*full.options->frames, 10);
   EXPECT_DOUBLE_EQ(*full.options->maxSeconds, 2.5);
   EXPECT_EQ(full.options->platform, engine::RuntimePlatform::WindowsPlayer);
+  EXPECT_EQ(full.options->native, "answers.json");
+  EXPECT_FALSE(ParsePlayerOptions(cases[0].arguments).options->native) << "the built-in answers";
 }
 
 // Quits the application in its third frame and notes what it heard.

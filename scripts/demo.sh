@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the release preset and runs the player on the example content.
+# Builds the release preset and runs the player on the example content, with the native
+# platform layer answering from the example's answers file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,7 @@ shipped=build/release/examples/shipped
 persistent=build/release/examples/persistent
 rm -rf "$shipped" "$persistent"
 mkdir -p "$shipped" "$persistent"
-"$bin/dravel-pack" examples "$shipped"
+"$bin/dravel-pack" examples/hello "$shipped"
 
-"$bin/dravel-player" --data "$shipped" --persistent "$persistent" --frames 90 "$@"
+"$bin/dravel-player" --data "$shipped" --persistent "$persistent" --frames 90 \
+  --native "$shipped/native_answers.json" "$@"
