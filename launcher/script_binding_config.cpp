@@ -4,9 +4,11 @@
 #include <set>
 
 #include "assets/asset_types_binding.h"
+#include "content_update/download_types.h"
 #include "core/core_types.h"
 #include "launcher/engine_service_types.h"
 #include "launcher/launcher_types.h"
+#include "net/net_types.h"
 #include "native_bridge/native_bridge_types.h"
 #include "platform/engine/asset_types.h"
 #include "platform/engine/engine_types.h"
@@ -57,17 +59,17 @@ std::vector<Entry> BuildEntries() {
       System("Mox.Dravel.LocalStorage", kProvided),
       System("Mox.Dravel.ResourceUtil"),
       System("Mox.Dravel.NetworkManager"),
-      System("Mox.Dravel.HttpManager"),
+      System("Mox.Dravel.HttpManager", kProvided),
       System("Mox.Dravel.PostProcessManager"),
       System("Mox.Dravel.AnimatorEventListener"),
       System("Mox.Dravel.AnimatorEventListener.AnimatorEvent"),
       System("Mox.Dravel.UIRoot"),
       System("Mox.Dravel.RealTimeLog"),
       System("Mox.Dravel.ParticleSystemUtil"),
-      System("Mox.Dravel.HttpData"),
+      System("Mox.Dravel.HttpData", kProvided),
       System("Mox.Dravel.CameraUtil"),
       System("Mox.Dravel.InputBrain"),
-      System("Mox.Dravel.PbGenerateManager"),
+      System("Mox.Dravel.PbGenerateManager", kProvided),
       System("Mox.Dravel.Common"),
       System("Mox.Dravel.GoUtil"),
       System("Mox.Dravel.PhysicsUtil"),
@@ -75,10 +77,10 @@ std::vector<Entry> BuildEntries() {
       System("Mox.Dravel.ParallaxLayer"),
       System("Mox.Dravel.AssetUpdateManager"),
       System("Mox.Dravel.AssetPacketManager", kProvided),
-      System("Mox.Dravel.AssetDownloadManager"),
+      System("Mox.Dravel.AssetDownloadManager", kProvided),
       // Scripts cannot reach the loader table: this build leaves it out of the interface.
       System("Mox.Dravel.AssetLoaderManager", Availability::NotVisible),
-      System("Mox.Dravel.HttpLimitDownloader"),
+      System("Mox.Dravel.HttpLimitDownloader", kProvided),
       System("Mox.Dravel.LOOMAssetUtil"),
       System("Mox.Dravel.FileUtil", kProvided),
       System("GlobalLuaEnv", kProvided),
@@ -400,6 +402,8 @@ void ScriptBindingConfig::RegisterScriptTypes(reflect::Registry& registry) {
   RegisterAssetScriptTypes(registry);
   RegisterLauncherTypes(registry);
   RegisterNativeBridgeTypes(registry);
+  RegisterNetScriptTypes(registry);
+  RegisterDownloadScriptTypes(registry);
 }
 
 }  // namespace Mox::Dravel
