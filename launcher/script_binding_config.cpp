@@ -4,6 +4,7 @@
 #include <set>
 
 #include "assets/asset_types_binding.h"
+#include "config_tables/cfg_types_binding.h"
 #include "content_update/download_types.h"
 #include "core/core_types.h"
 #include "launcher/engine_service_types.h"
@@ -88,8 +89,8 @@ std::vector<Entry> BuildEntries() {
       System("EventLog"),
       System("LuaProfiler"),
       System("SpriteSheets"),
-      System("CfgReader"),
-      System("CfgTable"),
+      System("CfgReader", kProvided),
+      System("Mox.Dravel.CfgTable", kProvided),
       System("Zenk", kProvided),
       System("Mox.Dravel.LocalLog"),
       System("Mox.Dravel.InputBrain"),
@@ -404,6 +405,7 @@ void ScriptBindingConfig::RegisterScriptTypes(reflect::Registry& registry) {
   RegisterNativeBridgeTypes(registry);
   RegisterNetScriptTypes(registry);
   RegisterDownloadScriptTypes(registry);
+  RegisterCfgScriptTypes(registry);
 }
 
 }  // namespace Mox::Dravel
