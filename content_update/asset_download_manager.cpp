@@ -17,11 +17,6 @@ using engine::Debug;
 
 namespace {
 
-void LogFailure(const std::string& url, const std::string& error) {
-  Debug::Log("Download Error: " + error);
-  Debug::Log("Download Error url: " + url);
-}
-
 // Writes the bytes below the persistent data folder and logs as the update expects; the error
 // text is empty when the write succeeded.
 std::string Store(const char* folder, const std::string& filePath, const HttpData& data) {
@@ -55,29 +50,8 @@ void AssetDownloadManager::DownloadFile(const std::string& url, const std::strin
                                         DownloadCallback downloadCallback,
                                         std::optional<std::string> md5) {
   if (RefuseUnsafePath(filePath, downloadCallback)) return;
-  HttpManager::Get(
-      url,
-      [url, filePath, callback = std::move(downloadCallback), md5 = std::move(md5), requestId = id](
-          bool success, const HttpData& data, const std::string& error) {
-        if (requestId != id) return;
-        if (!success) {
-          LogFailure(url, error);
-          if (callback) callback(false, filePath, error);
-          return;
-        }
-        if (md5) {
-          const std::string digest = FileUtil::GetSteamingMd5(data.Data);
-          if (digest != *md5) {
-            Debug::Log("md5 Error: " + digest);
-            if (callback) callback(false, filePath, std::string(kMd5CheckError));
-            return;
-          }
-        }
-        // A failed write is a failed download: the update queues the file again.
-        const std::string writeError = Store(kDownloadFolder, filePath, data);
-        if (callback) callback(writeError.empty(), filePath, writeError);
-      },
-      1, timeout);
+  DownloadPlain({kDownloadFolder, true, nullptr}, url, filePath, std::move(downloadCallback),
+                std::move(md5));
 }
 
 void AssetDownloadManager::DownloadPacket(const std::string& url, const std::string& filePath,
@@ -86,7 +60,9 @@ void AssetDownloadManager::DownloadPacket(const std::string& url, const std::str
                                           int limitSpeed) {
   if (RefuseUnsafePath(filePath, downloadCallback)) return;
   if (!isLimit) {
-    DownloadUnlimited(url, filePath, std::move(downloadCallback), std::move(md5));
+    Debug::Log("[packet]DownloadPacket unlimit path:" + filePath);
+    DownloadPlain({kPacketFolder, false, "[packet]DownloadPacket Env has Reset"}, url, filePath,
+                  std::move(downloadCallback), std::move(md5));
     return;
   }
   Debug::Log("[packet]DownloadPacket limit path:" + filePath);
@@ -105,24 +81,25 @@ void AssetDownloadManager::DownloadPacket(const std::string& url, const std::str
   }
 }
 
-void AssetDownloadManager::DownloadUnlimited(const std::string& url, const std::string& filePath,
-                                             DownloadCallback downloadCallback,
-                                             std::optional<std::string> md5) {
-  Debug::Log("[packet]DownloadPacket unlimit path:" + filePath);
+void AssetDownloadManager::DownloadPlain(const PlainKind& kind, const std::string& url,
+                                         const std::string& filePath,
+                                         DownloadCallback downloadCallback,
+                                         std::optional<std::string> md5) {
   HttpManager::Get(
       url,
-      [url, filePath, callback = std::move(downloadCallback), md5 = std::move(md5), requestId = id](
-          bool success, const HttpData& data, const std::string& error) {
+      [kind, url, filePath, callback = std::move(downloadCallback), md5 = std::move(md5),
+       requestId = id](bool success, const HttpData& data, const std::string& error) {
         if (requestId != id) {
-          Debug::Log("[packet]DownloadPacket Env has Reset");
+          if (kind.resetLog) Debug::Log(kind.resetLog);
           return;
         }
         if (!success) {
-          LogFailure(url, error);
+          Debug::Log("Download Error: " + error);
+          Debug::Log("Download Error url: " + url);
           if (callback) callback(false, filePath, error);
           return;
         }
-        if (md5 && !md5->empty()) {
+        if (md5 && (kind.checkEmptyMd5 || !md5->empty())) {
           const std::string digest = FileUtil::GetSteamingMd5(data.Data);
           if (digest != *md5) {
             Debug::Log("md5 Error: " + digest);
@@ -130,7 +107,8 @@ void AssetDownloadManager::DownloadUnlimited(const std::string& url, const std::
             return;
           }
         }
-        const std::string writeError = Store(kPacketFolder, filePath, data);
+        // A failed write is a failed download: the update queues the file again.
+        const std::string writeError = Store(kind.folder, filePath, data);
         if (callback) callback(writeError.empty(), filePath, writeError);
       },
       1, timeout);

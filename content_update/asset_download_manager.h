@@ -53,8 +53,16 @@ class AssetDownloadManager {
   // Paths come from the server: one that could leave the content folders is refused, with the
   // callback's failure on a later frame like any other.
   static bool RefuseUnsafePath(const std::string& filePath, const DownloadCallback& callback);
-  static void DownloadUnlimited(const std::string& url, const std::string& filePath,
-                                DownloadCallback downloadCallback, std::optional<std::string> md5);
+  // How the two plain downloads differ: the folder, whether an empty md5 is checked too, and
+  // what an answer dropped by the restart logs.
+  struct PlainKind {
+    const char* folder;
+    bool checkEmptyMd5;
+    const char* resetLog;
+  };
+  static void DownloadPlain(const PlainKind& kind, const std::string& url,
+                            const std::string& filePath, DownloadCallback downloadCallback,
+                            std::optional<std::string> md5);
 };
 
 }  // namespace Mox::Dravel
