@@ -5,6 +5,7 @@
 
 #include "assets/asset_types_binding.h"
 #include "config_tables/cfg_types_binding.h"
+#include "content_update/content_update_types.h"
 #include "content_update/download_types.h"
 #include "core/core_types.h"
 #include "launcher/engine_service_types.h"
@@ -76,7 +77,7 @@ std::vector<Entry> BuildEntries() {
       System("Mox.Dravel.PhysicsUtil"),
       System("Mox.Dravel.CommonUtil"),
       System("Mox.Dravel.ParallaxLayer"),
-      System("Mox.Dravel.AssetUpdateManager"),
+      System("Mox.Dravel.AssetUpdateManager", kProvided),
       System("Mox.Dravel.AssetPacketManager", kProvided),
       System("Mox.Dravel.AssetDownloadManager", kProvided),
       // Scripts cannot reach the loader table: this build leaves it out of the interface.
@@ -405,6 +406,7 @@ void ScriptBindingConfig::RegisterScriptTypes(reflect::Registry& registry) {
   RegisterNativeBridgeTypes(registry);
   RegisterNetScriptTypes(registry);
   RegisterDownloadScriptTypes(registry);
+  RegisterContentUpdateTypes(registry);
   RegisterCfgScriptTypes(registry);
 }
 

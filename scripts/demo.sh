@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release preset and runs the player on the example content, with the native
-# platform layer answering from the example's answers file.
+# platform layer answering from the example's answers file. Then the hot update example: the
+# player runs twice on one persistent folder against a loopback content server that offers the
+# next content build; the first run updates, the second runs the updated content.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,3 +19,32 @@ mkdir -p "$shipped" "$persistent"
 
 "$bin/dravel-player" --data "$shipped" --persistent "$persistent" --frames 90 \
   --native "$shipped/native_answers.json" "$@"
+
+# The next content build is the shipped content with the patch laid over it.
+hot=build/release/examples/hot_update
+rm -rf "$hot"
+mkdir -p "$hot/next" "$hot/persistent"
+cp -R examples/hot_update/app/. "$hot/next/"
+cp -R examples/hot_update/patch/. "$hot/next/"
+rm -rf "$hot/next/package"
+"$bin/dravel-pack" examples/hot_update/app "$hot/shipped"
+"$bin/dravel-pack" "$hot/next" "$hot/served"
+
+"$bin/dravel-content-server" "$hot/served" "$hot/root_url" &
+server=$!
+trap 'kill "$server" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+  [ -f "$hot/root_url" ] && break
+  sleep 0.1
+done
+root_url=$(cat "$hot/root_url")
+sed "s|@UPDATE_ROOT@|$root_url|" "$hot/shipped/native_answers.json" > "$hot/native_answers.json"
+
+for run in 1 2; do
+  echo "== hot update example, run $run"
+  "$bin/dravel-player" --data "$hot/shipped" --persistent "$hot/persistent" --max-seconds 30 \
+    --native "$hot/native_answers.json"
+done
+kill "$server"
+wait "$server" || true
+trap - EXIT
