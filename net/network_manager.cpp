@@ -6,14 +6,19 @@
 #include <stdexcept>
 
 #include "net/msg_transform.h"
+#include "net/ws_url.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 #include "platform/engine/text_asset.h"
+#include "platform/websocket/event_websocket.h"
 
 namespace Mox::Dravel {
 
 using engine::Debug;
 using engine::LogType;
+
+// Out of line: the WebSocket client is complete only here.
+NetworkManager::NetworkManager() = default;
 
 NetworkManager::~NetworkManager() {
   // Completions may outlive the manager; they must not report into it.
@@ -28,13 +33,32 @@ void NetworkManager::Connect(const std::string& host, int port, ConnectCallback 
   _lastPort = port;
   try {
     if (host.starts_with("ws://") || host.starts_with("wss://")) {
-      throw std::runtime_error("WebSocket mode is not available in this build");
+      ConnectWebSocket(host, port);
+      return;
     }
     _session = TcpSession::Create();
     _session->Connect(host, port, [this](EConnectionState status) { _OnStatusChange(status); });
   } catch (const std::exception& error) {
     Debug::LogFormat(LogType::Error, "EXCEPTION: NetworkManager.Connect: {0}", error.what());
   }
+}
+
+void NetworkManager::ConnectWebSocket(const std::string& host, int port) {
+  const std::string url = GameServerWebSocketUrl(host, port);
+  Debug::LogFormat(LogType::Log, "Connect: url = {0}", url);
+  websocket::WebSocketOptions options;
+  options.maxMessageSize = kMaxWebSocketMessage;
+  _webSocket = std::make_unique<websocket::EventWebSocket>(url, options);
+  _webSocket->OnOpen = [this](websocket::EventWebSocket& sender) { onWSOpen(sender); };
+  _webSocket->OnClose = [this](websocket::EventWebSocket& sender,
+                               const websocket::CloseStatus& status) { onWSClose(sender, status); };
+  _webSocket->OnError = [this](websocket::EventWebSocket& sender,
+                               const websocket::WebSocketError& error) {
+    onWSError(sender, error);
+  };
+  _webSocket->OnMessage = [this](websocket::EventWebSocket& sender,
+                                 const websocket::Message& message) { onWSMsg(sender, message); };
+  _webSocket->Connect();
 }
 
 bool NetworkManager::Reconnect() {
@@ -54,7 +78,12 @@ std::uint32_t NetworkManager::Send(std::uint32_t msgId, std::vector<std::uint8_t
   const std::uint32_t flag = Scramble(msgId, cseq, *data);
   std::vector<std::uint8_t> frame =
       _protoWriter.write(msgId, _userId, cseq, _receiveSSeq, flag, *data);
-  if (_session) _session->SendProto(std::move(frame));
+  if (_session) {
+    _session->SendProto(std::move(frame));
+  } else if (_webSocket && !_webSocket->Send(std::move(frame))) {
+    Debug::LogFormat(LogType::Warning, "NetworkManager.Send: WebSocket not open, proto {0} dropped",
+                     msgId);
+  }
   return cseq;
 }
 
@@ -141,10 +170,77 @@ void NetworkManager::_OnReceiveMsg(ProtoDynamic& message) {
   }
 }
 
+bool NetworkManager::isConnected() const {
+  if (_session) return _session->isConnected();
+  return _webSocket && _webSocket->readyState() == websocket::ReadyState::Open;
+}
+
 void NetworkManager::CloseSocket() {
-  if (!_session) return;
-  _session->CloseSocket();
-  _session.reset();
+  _msgBuffer.Reset();
+  if (_session) {
+    _session->CloseSocket();
+    _session.reset();
+  }
+  DropWebSocket();
+}
+
+void NetworkManager::_clearCallback() {
+  _webSocket->OnOpen = nullptr;
+  _webSocket->OnClose = nullptr;
+  _webSocket->OnError = nullptr;
+  _webSocket->OnMessage = nullptr;
+}
+
+// Dropping the client starts its close; it raises nothing afterwards.
+void NetworkManager::DropWebSocket() {
+  if (!_webSocket) return;
+  _clearCallback();
+  _webSocket.reset();
+  ++_webSocketGeneration;
+}
+
+void NetworkManager::onWSOpen(websocket::EventWebSocket& sender) {
+  if (&sender != _webSocket.get()) return;
+  _OnStatusChange(EConnectionState::ConnectSuccess);
+}
+
+void NetworkManager::onWSClose(websocket::EventWebSocket& sender, const websocket::CloseStatus&) {
+  if (&sender != _webSocket.get()) return;
+  Debug::LogWarning("NetManager.OnWSClosed");
+  DropWebSocket();
+  _OnStatusChange(EConnectionState::Disconnected);
+}
+
+void NetworkManager::onWSError(websocket::EventWebSocket& sender,
+                               const websocket::WebSocketError& error) {
+  if (&sender != _webSocket.get()) return;
+  Debug::LogFormat(LogType::Warning, "NetManager.OnWSError: {0}", error.message);
+  DropWebSocket();
+  _OnStatusChange(EConnectionState::ConnectError);
+}
+
+void NetworkManager::onWSMsg(websocket::EventWebSocket& sender, const websocket::Message& message) {
+  if (&sender != _webSocket.get()) return;
+  onReceiveBytes(message.bytes);
+}
+
+void NetworkManager::onReceiveBytes(std::span<const std::uint8_t> bytes) {
+  const std::uint64_t generation = _webSocketGeneration;
+  const WsFrameReassembler::Outcome outcome =
+      _msgBuffer.Append(bytes, [this, generation](ProtoDynamic& message) {
+        try {
+          _OnReceiveMsg(message);
+        } catch (const std::exception& error) {
+          Debug::LogFormat(LogType::Error, "EXCEPTION: NetworkManager.onReceiveBytes: {0}",
+                           error.what());
+        }
+        return generation == _webSocketGeneration;
+      });
+  if (outcome != WsFrameReassembler::Outcome::Invalid) return;
+  Debug::LogFormat(LogType::Warning, "TcpSession.ReceiveCallback: Invalid message, msgLength = {0}",
+                   _msgBuffer.invalidLength());
+  CloseSocket();
+  _OnStatusChange(EConnectionState::DataInvalid);
 }
 
 void NetworkManager::Reset() {

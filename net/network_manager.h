@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,29 +14,41 @@
 #include "net/proto_dynamic.h"
 #include "net/proto_writer.h"
 #include "net/tcp_session.h"
+#include "net/ws_frame_reassembler.h"
 
 namespace engine {
 class TextAsset;
 }
 
+namespace websocket {
+class EventWebSocket;
+struct CloseStatus;
+struct Message;
+struct WebSocketError;
+}  // namespace websocket
+
 namespace Mox::Dravel {
 
-// The client's one game-server connection, as scripts use it: frames and sends payloads, and
-// once per frame hands queued statuses, then received messages, to the scripts' callbacks.
-// Main thread only; the session's completion threads reach it through _OnStatusChange.
+// The client's one game-server connection, as scripts use it, over TCP or, for "ws://" and
+// "wss://" hosts, over a WebSocket: frames and sends payloads, and once per frame hands queued
+// statuses, then received TCP messages, to the scripts' callbacks; WebSocket messages are handed
+// over as the client's per-frame step raises them. Main thread only; the session's completion
+// threads reach it through _OnStatusChange.
 class NetworkManager : public MonoSingleton<NetworkManager> {
  public:
   static constexpr std::string_view kTypeName = "NetworkManager";
   static constexpr std::uint32_t kScrambleSwitchProto = 10101;
   static constexpr std::uint32_t kScrambledFlag = 2;
   static constexpr std::size_t kKeyCountOffset = 66;
+  // Several frames may share one WebSocket message; the reassembler takes any size.
+  static constexpr std::size_t kMaxWebSocketMessage = 16 * 1024 * 1024;
 
   using ConnectCallback = std::function<void(int status)>;
   using DataCallback =
       std::function<void(std::uint32_t protoId, std::uint32_t cseq, std::uint32_t sseq,
                          const ProtoPayload& payload, std::uint32_t flag)>;
 
-  NetworkManager() = default;
+  NetworkManager();
   ~NetworkManager() override;
 
   void Connect(const std::string& host, int port, ConnectCallback callback);
@@ -47,7 +60,7 @@ class NetworkManager : public MonoSingleton<NetworkManager> {
   void SetDataCallback(DataCallback callback) { _netDataCallback = std::move(callback); }
   void CloseSocket();
   void Reset();
-  bool isConnected() const { return _session && _session->isConnected(); }
+  bool isConnected() const;
 
   // Raises std::invalid_argument for a damaged table; the table in use stays then.
   void initProtoxs(const engine::TextAsset* asset);
@@ -67,11 +80,26 @@ class NetworkManager : public MonoSingleton<NetworkManager> {
   std::uint32_t NextCSeq(std::uint32_t msgId);
   std::uint32_t Scramble(std::uint32_t msgId, std::uint32_t cseq, std::vector<std::uint8_t>& data);
 
+  void ConnectWebSocket(const std::string& host, int port);
+  // The WebSocket's handlers act only for the current WebSocket.
+  void onWSOpen(websocket::EventWebSocket& sender);
+  void onWSClose(websocket::EventWebSocket& sender, const websocket::CloseStatus& status);
+  void onWSError(websocket::EventWebSocket& sender, const websocket::WebSocketError& error);
+  void onWSMsg(websocket::EventWebSocket& sender, const websocket::Message& message);
+  void onReceiveBytes(std::span<const std::uint8_t> bytes);
+  void _clearCallback();
+  void DropWebSocket();
+
   static inline std::uint32_t s_LOGIN_PROTO = 0;
   static inline std::uint32_t s_CREATE_PROTO = 0;
   static inline std::uint32_t s_PING_PROTO = 0;
 
   std::shared_ptr<TcpSession> _session;
+  std::unique_ptr<websocket::EventWebSocket> _webSocket;
+  // Raised whenever the WebSocket goes: a hand-over that closed or replaced the connection
+  // stops the rest of that message.
+  std::uint64_t _webSocketGeneration = 0;
+  WsFrameReassembler _msgBuffer;
   ProtoWriter _protoWriter;
   std::string _lastHost;
   int _lastPort = 0;

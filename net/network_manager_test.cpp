@@ -254,13 +254,5 @@ TEST_F(NetworkManagerPeerTest, ResetSilencesTheOldConnectionAndKeepsTheDataCallb
   ASSERT_TRUE(ProcessUntil([&] { return messages.size() == 1; }));
 }
 
-TEST_F(NetworkManagerPeerTest, WebSocketHostsAreRefusedWithTheConnectLog) {
-  manager->Connect("ws://127.0.0.1", server.port(), RecordStatus());
-  EXPECT_TRUE(log.Contains(engine::LogType::Error, "EXCEPTION: NetworkManager.Connect:"));
-  EXPECT_FALSE(manager->isConnected());
-  EXPECT_EQ(manager->Process(), 0);
-  EXPECT_TRUE(statuses.empty());
-}
-
 }  // namespace
 }  // namespace Mox::Dravel
