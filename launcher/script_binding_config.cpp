@@ -60,7 +60,7 @@ std::vector<Entry> BuildEntries() {
       System("Mox.Dravel.LuaException", kProvided),
       System("Mox.Dravel.LocalStorage", kProvided),
       System("Mox.Dravel.ResourceUtil"),
-      System("Mox.Dravel.NetworkManager"),
+      System("Mox.Dravel.NetworkManager", kProvided),
       System("Mox.Dravel.HttpManager", kProvided),
       System("Mox.Dravel.PostProcessManager"),
       System("Mox.Dravel.AnimatorEventListener"),

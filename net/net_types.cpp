@@ -5,8 +5,10 @@
 
 #include "net/http_data.h"
 #include "net/http_manager.h"
+#include "net/network_manager.h"
 #include "net/pb_generate_manager.h"
 #include "platform/engine/component.h"
+#include "platform/engine/text_asset.h"
 #include "platform/lua/lua_table.h"
 #include "platform/reflect/class_builder.h"
 
@@ -38,6 +40,60 @@ void RegisterHttp(reflect::Registry& registry) {
       .StaticMethod("PutJson", &HttpManager::PutJson);
 }
 
+// Payloads cross to scripts as byte strings, nil for none.
+using ScriptDataCallback =
+    std::function<void(std::uint32_t protoId, std::uint32_t cseq, std::uint32_t sseq,
+                       std::optional<std::string> payload, std::uint32_t flag)>;
+
+void RegisterNetworkManager(reflect::Registry& registry) {
+  reflect::Enum<EConnectionState>(Named("EConnectionState"), registry)
+      .Value("Default", EConnectionState::Default)
+      .Value("ConnectSuccess", EConnectionState::ConnectSuccess)
+      .Value("SocketIsNull", EConnectionState::SocketIsNull)
+      .Value("Disconnected", EConnectionState::Disconnected)
+      .Value("ConnectError", EConnectionState::ConnectError)
+      .Value("ReceiveError", EConnectionState::ReceiveError)
+      .Value("SendError", EConnectionState::SendError)
+      .Value("DataInvalid", EConnectionState::DataInvalid);
+  reflect::Class<NetworkManager>(Named(NetworkManager::kTypeName), registry)
+      .Base<engine::Behaviour>()
+      .StaticProperty("instance", [] { return NetworkManager::instance(); })
+      .Method("Connect", &NetworkManager::Connect)
+      .Method("Reconnect", &NetworkManager::Reconnect)
+      .Method("Send",
+              [](NetworkManager& manager, std::uint32_t msgId, std::optional<std::string> data) {
+                if (!data) return manager.Send(msgId, nullptr);
+                std::vector<std::uint8_t> bytes(data->begin(), data->end());
+                return manager.Send(msgId, &bytes);
+              })
+      .Method("Process", &NetworkManager::Process)
+      .Method("SetDataCallback",
+              [](NetworkManager& manager, ScriptDataCallback callback) {
+                if (!callback) {
+                  manager.SetDataCallback(nullptr);
+                  return;
+                }
+                manager.SetDataCallback([callback = std::move(callback)](
+                                            std::uint32_t protoId, std::uint32_t cseq,
+                                            std::uint32_t sseq, const ProtoPayload& payload,
+                                            std::uint32_t flag) {
+                  std::optional<std::string> bytes;
+                  if (payload) bytes.emplace(payload->begin(), payload->end());
+                  callback(protoId, cseq, sseq, std::move(bytes), flag);
+                });
+              })
+      .Method("CloseSocket", &NetworkManager::CloseSocket)
+      .Method("Reset", &NetworkManager::Reset)
+      .Property("isConnected", &NetworkManager::isConnected)
+      .Method("initProtoxs", &NetworkManager::initProtoxs)
+      .StaticMethod("UpdateSpecialProtoId", &NetworkManager::UpdateSpecialProtoId)
+      .Method("ResetCSeq", &NetworkManager::ResetCSeq)
+      .Property("cseq", &NetworkManager::cseq)
+      .Property("userId", &NetworkManager::userId, &NetworkManager::SetUserId)
+      .Field("openDecompress", &NetworkManager::openDecompress)
+      .Field("supportDecompress", &NetworkManager::supportDecompress);
+}
+
 void RegisterPbGenerate(reflect::Registry& registry) {
   reflect::Class<PbGenerateManager>(Named(PbGenerateManager::kTypeName), registry)
       .Base<engine::Behaviour>()
@@ -56,6 +112,7 @@ void RegisterPbGenerate(reflect::Registry& registry) {
 
 void RegisterNetScriptTypes(reflect::Registry& registry) {
   RegisterHttp(registry);
+  RegisterNetworkManager(registry);
   RegisterPbGenerate(registry);
 }
 

@@ -68,6 +68,7 @@ class NetworkManager : public MonoSingleton<NetworkManager> {
                                    std::uint32_t pingProto);
   void ResetCSeq(std::uint32_t cseq);
   std::uint32_t cseq() const { return _cseq; }
+  std::int64_t userId() const { return _userId; }
   void SetUserId(std::int64_t userId) { _userId = userId; }
 
   bool openDecompress = true;
