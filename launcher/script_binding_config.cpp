@@ -5,6 +5,7 @@
 
 #include "assets/asset_types_binding.h"
 #include "config_tables/cfg_types_binding.h"
+#include "content_update/asset_packet_types.h"
 #include "content_update/content_update_types.h"
 #include "content_update/download_types.h"
 #include "core/core_types.h"
@@ -406,6 +407,7 @@ void ScriptBindingConfig::RegisterScriptTypes(reflect::Registry& registry) {
   RegisterNativeBridgeTypes(registry);
   RegisterNetScriptTypes(registry);
   RegisterDownloadScriptTypes(registry);
+  RegisterPacketScriptTypes(registry);
   RegisterContentUpdateTypes(registry);
   RegisterCfgScriptTypes(registry);
 }

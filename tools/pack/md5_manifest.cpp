@@ -38,12 +38,14 @@ std::string FileMd5(const std::filesystem::path& file) {
   return text;
 }
 
-std::string WriteMd5Manifest(const std::filesystem::path& root) {
+namespace {
+
+// Adds every file under root/aa but `skip` to the manifest, keyed by its path relative to root.
+std::string ListFiles(const std::filesystem::path& root, const std::filesystem::path& skip,
+                      cproto::MD5Message& manifest) {
   const std::filesystem::path folder = root / catalog::Catalog::kContentFolder;
-  const std::filesystem::path target = folder / kManifestFile;
-  cproto::MD5Message manifest;
   for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
-    if (!item.is_regular_file() || item.path() == target) continue;
+    if (!item.is_regular_file() || item.path() == skip) continue;
     const std::string md5 = FileMd5(item.path());
     if (md5.empty()) return "cannot read " + item.path().string();
     const std::uintmax_t size = item.file_size();
@@ -52,6 +54,19 @@ std::string WriteMd5Manifest(const std::filesystem::path& root) {
         (*manifest.mutable_md5())[item.path().lexically_relative(root).generic_string()];
     entry.set_md5(md5);
     entry.set_sizeb(static_cast<std::uint32_t>(size));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string WriteMd5Manifest(const std::filesystem::path& root,
+                             const std::filesystem::path& leftOutRoot) {
+  const std::filesystem::path target = root / catalog::Catalog::kContentFolder / kManifestFile;
+  cproto::MD5Message manifest;
+  if (std::string error = ListFiles(root, target, manifest); !error.empty()) return error;
+  if (!leftOutRoot.empty()) {
+    if (std::string error = ListFiles(leftOutRoot, {}, manifest); !error.empty()) return error;
   }
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   if (!out) return "cannot write " + target.string();

@@ -18,6 +18,13 @@ struct PackOptions {
   bool singleBundle = false;
   // (label, key prefix): every asset whose key starts with the prefix carries the label.
   std::vector<std::pair<std::string, std::string>> labels;
+  // (path head, download level): a packet build. Every bundle whose path in the missing-file
+  // list ("aa/" followed by its id) starts with a head stays out of SHIPPED/aa and goes to
+  // packetOut/aa instead, listed in SHIPPED/aa/miss.md5.txt with the level of the first head
+  // that matches.
+  std::vector<std::pair<std::string, int>> leaveOut;
+  // The download root for the left-out bundles, as a content server serves it.
+  std::string packetOut;
 };
 
 struct PackCommand {
@@ -28,7 +35,7 @@ struct PackCommand {
 };
 
 // dravel-pack [--platform NAME] [--split FOLDER]... [--single] [--label LABEL=PREFIX]...
-//             SOURCE SHIPPED
+//             [--leave-out HEAD[=LEVEL]]... [--packet-out FOLDER] SOURCE SHIPPED
 PackCommand ParsePackArguments(const std::vector<std::string>& arguments);
 extern const char* const kPackUsage;
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
+
+// The head of every bundle path in the missing-file list: the catalogue's content folder.
+constexpr const char* kListedHead = "aa/";
 
 // 1980-01-01 00:00, the earliest zip time: entries carry no build time.
 constexpr zip_uint16_t kFixedDosDate = (1 << 5) | 1;
@@ -110,6 +115,30 @@ ordered_json CatalogDocument(const std::map<std::string, std::vector<std::string
           {format::kAssets, std::move(entries)}};
 }
 
+// The level of the first head the bundle's listed path starts with; none when it is shipped.
+std::optional<int> LeftOutLevel(const std::string& id, const PackOptions& options) {
+  const std::string listed = std::string(kListedHead) + id;
+  for (const auto& [head, level] : options.leaveOut) {
+    if (listed.starts_with(head)) return level;
+  }
+  return std::nullopt;
+}
+
+// SHIPPED/aa/miss.md5.txt: every left-out bundle by its listed path, with the digest and size
+// of the file as written and its level.
+std::string WriteMissingList(const fs::path& folder, const fs::path& packetFolder,
+                             const std::vector<std::pair<std::string, int>>& leftOut) {
+  ordered_json bundles = ordered_json::object();
+  for (const auto& [id, level] : leftOut) {
+    const fs::path file = packetFolder / id;
+    const std::string md5 = FileMd5(file);
+    if (md5.empty()) return "cannot read " + file.string();
+    bundles[std::string(kListedHead) + id] = {
+        {"md5", md5}, {"sizeB", fs::file_size(file)}, {"downloadLevel", level}};
+  }
+  return WriteJson(folder / Packer::kMissingListFile, {{"md5", std::move(bundles)}});
+}
+
 std::string CopyPackage(const fs::path& source, const fs::path& shipped) {
   const fs::path package = source / Packer::kPackageFolder;
   if (!fs::is_directory(package)) return {};
@@ -139,9 +168,29 @@ Packer::Result Packer::Pack(const fs::path& source, const fs::path& shipped,
     result.error = "cannot make " + folder.string() + ": " + error.message();
     return result;
   }
+  if (!options.leaveOut.empty() && options.packetOut.empty()) {
+    result.error = "left-out bundles need a packet folder";
+    return result;
+  }
+  const fs::path packetFolder = fs::path(options.packetOut) / catalog::Catalog::kContentFolder;
+  if (!options.leaveOut.empty()) {
+    fs::remove_all(packetFolder, error);
+    fs::create_directories(packetFolder, error);
+    if (error) {
+      result.error = "cannot make " + packetFolder.string() + ": " + error.message();
+      return result;
+    }
+  }
   const auto plan = PlanBundles(keys, options);
+  std::vector<std::pair<std::string, int>> leftOut;
   for (const auto& [id, members] : plan) {
-    if (result.error = WriteBundle(folder / id, source, members); !result.error.empty()) {
+    const std::optional<int> level = LeftOutLevel(id, options);
+    if (level) leftOut.emplace_back(id, *level);
+    const fs::path file = (level ? packetFolder : folder) / id;
+    if (result.error = WriteBundle(file, source, members); !result.error.empty()) return result;
+  }
+  if (!options.leaveOut.empty()) {
+    if (result.error = WriteMissingList(folder, packetFolder, leftOut); !result.error.empty()) {
       return result;
     }
   }
@@ -153,7 +202,12 @@ Packer::Result Packer::Pack(const fs::path& source, const fs::path& shipped,
         WriteJson(folder / catalog::Catalog::kCatalogFile, CatalogDocument(plan, options));
   }
   if (result.error.empty()) result.error = CopyPackage(source, shipped);
-  if (result.error.empty()) result.error = WriteMd5Manifest(shipped);
+  // The manifest lists the left-out bundles too: they belong to the build, so an update that
+  // compares manifests does not take them for changed files.
+  if (result.error.empty()) {
+    result.error = WriteMd5Manifest(
+        shipped, options.leaveOut.empty() ? fs::path() : fs::path(options.packetOut));
+  }
   result.assets = static_cast<int>(keys.size());
   result.bundles = static_cast<int>(plan.size());
   return result;

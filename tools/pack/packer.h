@@ -16,6 +16,7 @@ class Packer {
  public:
   static constexpr const char* kPackageFolder = "package";
   static constexpr const char* kLocatorId = "DravelContentCatalog";
+  static constexpr const char* kMissingListFile = "miss.md5.txt";
 
   struct Result {
     std::string error;  // empty on success

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "content_update/proto/md5.pb.h"
 #include "platform/engine/audio_clip.h"
 #include "platform/engine/material.h"
@@ -189,6 +191,42 @@ TEST_F(PackerTest, RepackingReplacesTheWholeContentFolder) {
   EXPECT_FALSE(catalog.hasKey("audio/hit.ogg"));
 }
 
+TEST_F(PackerTest, LeftOutBundlesGoToThePacketFolderAndAreListedAsMissing) {
+  options.leaveOut = {{"aa/Android/ui_assets_ui/", 2}, {"aa/Android/audio_assets_audio", 0}};
+  options.packetOut = (root / "server").string();
+  PackOrFail();
+
+  const std::string login = "Android/ui_assets_ui/login.bundle";
+  const std::string audio = "Android/audio_assets_audio.bundle";
+  EXPECT_FALSE(fs::exists(Bundle(login)));
+  EXPECT_FALSE(fs::exists(Bundle(audio)));
+  EXPECT_TRUE(fs::exists(Bundle("Android/shaders_assets_shaders.bundle")));
+  const fs::path served = root / "server" / "aa";
+  ASSERT_TRUE(fs::is_regular_file(served / login));
+
+  const auto list = nlohmann::json::parse(ReadFile(shipped / "aa" / Packer::kMissingListFile));
+  const auto& bundles = list.at("md5");
+  ASSERT_EQ(bundles.size(), 2u);
+  const auto& entry = bundles.at("aa/" + login);
+  EXPECT_EQ(entry.at("md5"), FileMd5(served / login));
+  EXPECT_EQ(entry.at("sizeB"), fs::file_size(served / login));
+  EXPECT_EQ(entry.at("downloadLevel"), 2);
+  EXPECT_EQ(bundles.at("aa/" + audio).at("downloadLevel"), 0);
+
+  cproto::MD5Message manifest;
+  const std::vector<std::uint8_t> bytes = ReadFile(shipped / "aa" / kManifestFile);
+  ASSERT_TRUE(manifest.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())));
+  ASSERT_TRUE(manifest.md5().contains("aa/" + login)) << "the build's manifest still lists it";
+  EXPECT_EQ(manifest.md5().at("aa/" + login).md5(), FileMd5(served / login));
+
+  Start();
+  EXPECT_TRUE(catalog.hasKey("ui/login/bg.png")) << "the catalogue still knows its assets";
+  auto missing = catalog.LoadAssetAsync<engine::AudioClip>("audio/hit.ogg");
+  StepUntilDone(missing);
+  EXPECT_EQ(missing.Status(), catalog::AsyncOperationStatus::Failed);
+  missing.Release();
+}
+
 TEST(PackerInputTest, AMissingSourceFolderIsAnError) {
   Packer::Result result = Packer::Pack("/nonexistent/source", "/nonexistent/shipped");
   EXPECT_FALSE(result.ok());
@@ -207,13 +245,22 @@ TEST(PackArgumentsTest, OptionsAndFoldersAreParsedOrRefused) {
   EXPECT_EQ(full.options.labels[0].first, "login");
   EXPECT_EQ(full.options.labels[0].second, "ui/login/");
   EXPECT_TRUE(ParsePackArguments({"--single", "a", "b"}).options.singleBundle);
+  PackCommand packet = ParsePackArguments({"--leave-out", "aa/Android/ui_", "--leave-out",
+                                           "aa/Android/x=3", "--packet-out", "srv", "a", "b"});
+  EXPECT_EQ(packet.error, "");
+  EXPECT_EQ(packet.options.leaveOut,
+            (std::vector<std::pair<std::string, int>>{{"aa/Android/ui_", 0}, {"aa/Android/x", 3}}));
+  EXPECT_EQ(packet.options.packetOut, "srv");
 
-  for (const std::vector<std::string>& bad :
-       std::vector<std::vector<std::string>>{{"only-one"},
-                                             {"a", "b", "c"},
-                                             {"--split"},
-                                             {"--label", "nolabel", "a", "b"},
-                                             {"--frobnicate", "a", "b"}}) {
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"only-one"},
+           {"a", "b", "c"},
+           {"--split"},
+           {"--label", "nolabel", "a", "b"},
+           {"--frobnicate", "a", "b"},
+           {"--leave-out", "aa/x", "a", "b"},
+           {"--leave-out", "aa/x=-1", "--packet-out", "s", "a", "b"},
+           {"--leave-out", "aa/x=two", "--packet-out", "s", "a", "b"}}) {
     EXPECT_NE(ParsePackArguments(bad).error, "") << bad.front();
   }
 }
