@@ -1,7 +1,6 @@
 #include "config_tables/cfg_reader.h"
 
 #include <gtest/gtest.h>
-#include <lua.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -269,36 +268,32 @@ TEST_F(CfgScriptTest, LoadingNewBytesIntoAHeldTableAddsToItsIndexesAndRefusesDam
             "nil true {1=3}");
 }
 
-// The raw script method, reached as a plain C function with the table as an upvalue.
-int RawGetRow(lua_State* L) {
-  return static_cast<const CfgTable*>(lua_touserdata(L, lua_upvalueindex(1)))->GetRow(L);
-}
-
-TEST_F(CfgScriptTest, RawGetRowOnTheCallersStackPushesWhatTheBoundMethodGives) {
-  const std::vector<std::uint8_t> bytes =
-      BuildTable({.colsType = {{1, 2, 3, 0, 2}},
-                  .stringsPool = {{"abc", ""}},
-                  .arrayintsPool = {{{5, 6}, {}}},
-                  .rows = {{{1001, 0, 0, 4, 1}, {}, {-7, 9, 1}, {1, 1, 1, 1, 1, 1}}}});
-  WriteTable("item", bytes);
+// GetRow reads its row number as lua_tointeger does and pushes exactly one value, whatever
+// else the script passes: no argument conversion stands between the script and the table.
+TEST_F(CfgScriptTest, GetRowReadsTheScriptsStackAsTheRawMethodDoes) {
+  WriteTable(
+      "item",
+      BuildTable({.colsType = {{1, 2}}, .stringsPool = {{"abc"}}, .rows = {{{1, 0}, {2, 0}}}}));
   PackAndStart();
-  CfgTable raw;
-  ASSERT_TRUE(raw.Load(bytes));
-  lua_State* L = env.state();
-  lua_pushlightuserdata(L, &raw);
-  lua_pushcclosure(L, &RawGetRow, 1);
-  lua_setglobal(L, "rawGetRow");
-  EXPECT_EQ(
-      Run(R"(
-    local bound = load("item")
-    local answers = {}
-    for number = 0, 5 do
-      local pushed = table.pack(rawGetRow(bound, number))
-      answers[#answers + 1] = pushed.n .. ":" .. describe(pushed[1])
-      if describe(pushed[1]) ~= describe(bound:GetRow(number)) then return "differs at " .. number end
-    end
-    return table.concat(answers, " "))"),
-      R"(1:nil 1:{1=1001,2="abc",3={1=5,2=6},5=""} 1:{} 1:{1=-7,3={}} 1:{1=1,2="",3={},5=""} 1:nil)");
+  struct Case {
+    const char* call;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"t:GetRow(nil)", "1:nil"},
+      {"t:GetRow()", "1:nil"},
+      {"t:GetRow(1.5)", "1:nil"},
+      {"t:GetRow('2')", R"(1:{1=2,2="abc"})"},
+      {"t:GetRow(2.0)", R"(1:{1=2,2="abc"})"},
+      {"t:GetRow(1, 'more', {})", R"(1:{1=1,2="abc"})"},
+      {"host.call(t, 'GetRow', 2)", R"(1:{1=2,2="abc"})"},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(Run(std::string("local t = load('item')\nlocal pushed = table.pack(") + test.call +
+                  ")\nreturn pushed.n .. ':' .. describe(pushed[1])"),
+              test.answer)
+        << test.call;
+  }
 }
 
 }  // namespace

@@ -11,45 +11,6 @@
 #include "platform/reflect/class_builder.h"
 
 namespace Mox::Dravel {
-namespace {
-
-reflect::Value CellValue(const CfgCell& cell) {
-  switch (cell.kind) {
-    case CfgCell::Kind::Integer:
-      return cell.integer;
-    case CfgCell::Kind::String:
-      return std::string_view(cell.text->c_str(), cell.text->size());
-    case CfgCell::Kind::IntArray: {
-      reflect::List array;
-      if (cell.array != nullptr) {
-        array.reserve(cell.array->size());
-        for (const std::int32_t element : *cell.array) array.emplace_back(element);
-      }
-      return array;
-    }
-    case CfgCell::Kind::Hidden:
-      break;
-  }
-  return {};
-}
-
-// The row as a list whose hidden cells are nil, which the binding layer pushes as holes in a
-// table sized to the row: the table GetRow pushes, for a binding layer that cannot hand a
-// method the calling script's stack.
-reflect::Value RowValue(const CfgTable& table, std::int64_t number) {
-  const cfg::Row* row = table.RowAt(number);
-  if (row == nullptr) return {};
-  reflect::List cells;
-  if (const auto* data = row->data(); data != nullptr) {
-    cells.reserve(data->size());
-    for (flatbuffers::uoffset_t j = 0; j < data->size(); ++j) {
-      cells.push_back(CellValue(table.CellOf(*data, j)));
-    }
-  }
-  return cells;
-}
-
-}  // namespace
 
 void RegisterCfgScriptTypes(reflect::Registry& registry) {
   reflect::Class<CfgTable>(std::string(CfgTable::kTypeName), registry)
@@ -62,7 +23,8 @@ void RegisterCfgScriptTypes(reflect::Registry& registry) {
       .Method("GetIndexById", &CfgTable::GetIndexById)
       .Method("GetIndexByMix", &CfgTable::GetIndexByMix)
       .Method("GetIndexByMixInt", &CfgTable::GetIndexByMixInt)
-      .Method("GetRow", &RowValue);
+      // Rows go straight onto the calling script's stack: no host value is built for them.
+      .RawMethod("GetRow", &CfgTable::GetRow);
   reflect::Class<CfgReader>(std::string(CfgReader::kTypeName), registry)
       .StaticProperty("Instance", [] { return CfgReader::Instance.get(); })
       .StaticMethod("GetInstance", [] { return &CfgReader::GetInstance(); })

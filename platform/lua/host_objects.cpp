@@ -11,6 +11,7 @@
 
 #include "platform/lua/lua_error.h"
 #include "platform/lua/lua_stack.h"
+#include "platform/reflect/error.h"
 
 namespace lua::detail {
 namespace {
@@ -225,6 +226,21 @@ int CallChosen(lua_State* L, const reflect::Method& method, bool instance, void*
     return 1;
   }
   ThrowNoOverload(L, method, instance, first, count);
+}
+
+// A raw-state method finds self at 1 and its arguments right after it, as a call with ':' puts
+// them; what a generic call put between (the member's name) is taken out first. Only trivially
+// destructible objects live here: the method may raise a Lua error itself.
+int CallRaw(lua_State* L, const reflect::Overload& overload, void* self, int selfIndex,
+            int firstArgument) {
+  for (int slot = firstArgument - 1; slot > selfIndex; --slot) lua_remove(L, slot);
+  const int results = overload.InvokeRaw(self, L);
+  // Lua would take a negative count, or one beyond the stack, for its own frames.
+  if (results < 0 || results > lua_gettop(L)) {
+    throw reflect::Error(overload.method->DisplayName() + " answered " + std::to_string(results) +
+                         " results with " + std::to_string(lua_gettop(L)) + " values on the stack");
+  }
+  return results;
 }
 
 // Reads a cached or newly resolved instance member of the object at 1, the key at 2; the
@@ -478,6 +494,9 @@ int CallMethod(lua_State* L, const reflect::Method& method, int selfIndex, int f
                         (*object)->type->FullName());
     }
     self = SelfAs(**object, *method.declaringType);
+  }
+  if (const reflect::Overload* raw = method.Raw()) {
+    return CallRaw(L, *raw, self, selfIndex, firstArgument);
   }
   const int count = std::max(0, lua_gettop(L) - firstArgument + 1);
   return CallChosen(L, method, instance, self, firstArgument, count);

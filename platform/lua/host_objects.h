@@ -42,7 +42,8 @@ bool PushInstanceMember(lua_State* L, int objectIndex, std::string_view name);
 void SetInstanceMember(lua_State* L, int objectIndex, std::string_view name, int valueIndex);
 
 // Calls `method` with the arguments from `firstArgument` to the top; `selfIndex` holds the
-// object for an instance call (0 for a static one). Returns the number of results pushed.
+// object for an instance call (0 for a static one; 1 for a raw-state method, which is handed
+// the state). Returns the number of results pushed.
 int CallMethod(lua_State* L, const reflect::Method& method, int selfIndex, int firstArgument);
 // Pushes a closure calling `method` as an instance method (self first) or a static one.
 void PushMethod(lua_State* L, const reflect::Method& method, bool instance);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,8 @@
 #include "platform/lua/gadget_env_fixture.h"
 #include "platform/lua/lua_env.h"
 #include "platform/lua/lua_test_types.h"
+#include "platform/lua/member_policy.h"
+#include "platform/reflect/class_builder.h"
 
 namespace {
 
@@ -192,6 +197,81 @@ TEST_F(DestroyedObjectTest, EngineObjectKeepsItsIdentity) {
   SetGlobal("a", reflect::ToValueIn(object, registry));
   SetGlobal("b", reflect::ToValueIn(object->transform(), registry));
   EXPECT_EQ(One("return rawequal(a, b.gameObject), b.gameObject.name"), Value(true));
+}
+
+// A host type with methods that work on the calling script's stack.
+struct Ledger {
+  // Everything the method sees, self first: what a raw method is handed.
+  int Echo(lua_State* L) const { return lua_gettop(L); }
+  int Fail(lua_State* L) const {
+    lua_pushinteger(L, 1);
+    throw std::runtime_error("ledger broke");
+  }
+  // Claims results it never pushed.
+  int Overclaim(lua_State*) const { return 5; }
+  lua_Integer base = 100;
+};
+
+class RawMethodTest : public lua_test::GadgetEnvTest {
+ protected:
+  RawMethodTest() {
+    reflect::Class<Ledger>("Test.Ledger", registry)
+        .Field("base", &Ledger::base)
+        .RawMethod("Echo", &Ledger::Echo)
+        .RawMethod("Total",
+                   [](Ledger& ledger, lua_State* L) {
+                     lua_pushinteger(L, ledger.base + luaL_checkinteger(L, 2));
+                     lua_pushinteger(L, lua_gettop(L) - 1);
+                     return 2;
+                   })
+        .RawMethod("Fail", &Ledger::Fail)
+        .RawMethod("Overclaim", &Ledger::Overclaim);
+    SetGlobal("ledger", reflect::ToValueIn(&ledger, registry));
+  }
+
+  Ledger ledger;
+};
+
+TEST_F(RawMethodTest, GetsTheCallingStateWithSelfFirstAndAnswersWhatItPushed) {
+  EXPECT_EQ(One("local a, b, c, d = ledger:Echo(1, 'two', nil) "
+                "return rawequal(a, ledger) and b == 1 and c == 'two' and d == nil "
+                "and select('#', ledger:Echo(1, 'two', nil)) == 4"),
+            Value(true));
+  EXPECT_EQ(One("return select('#', ledger:Echo())"), Value(1));
+  EXPECT_EQ(One("return table.concat({ledger:Total(5)}, ',')"), Value("105,2"));
+  ledger.base = 7;
+  EXPECT_EQ(One("return ledger:Total(1, 'ignored')"), Value(8)) << "reads the object each call";
+  EXPECT_EQ(One("local a, b = host.call(ledger, 'Echo', 3) return rawequal(a, ledger) and b"),
+            Value(3))
+      << "generic access hands the same stack, without the member's name";
+}
+
+TEST_F(RawMethodTest, FailuresBecomeLuaErrorsAndTheStateWorksOn) {
+  struct Case {
+    const char* call;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"ledger:Fail()", "[host] ledger broke"},
+      {"ledger:Overclaim()",
+       "[host] Ledger.Overclaim answered 5 results with 1 values on the stack"},
+      {"ledger:Total('x')", "test.lua:1: bad argument #1 to 'Total' (number expected, got string)"},
+      {"ledger.Echo(5)",
+       "test.lua:1: Ledger.Echo needs a host object as self (call it with ':'), got integer"},
+      {"ledger.Echo(gadget)", "test.lua:1: expected Test.Ledger, got Test.Gadget"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.call), c.error) << c.call;
+  EXPECT_EQ(One("local ok, err = pcall(ledger.Fail, ledger) return select('#', ledger:Echo(1))"),
+            Value(2));
+}
+
+TEST_F(RawMethodTest, MemberPolicyHidesARawMethodOnEveryPath) {
+  env->SetMemberPolicy("Test.Ledger", lua::MemberPolicy::AllBut({"Echo"}));
+  EXPECT_EQ(One("return ledger.Echo == nil and ledger.Total ~= nil"), Value(true));
+  EXPECT_EQ(ErrorOf("ledger:Echo()"), "test.lua:1: attempt to call a nil value (method 'Echo')");
+  EXPECT_EQ(ErrorOf("host.call(ledger, 'Echo')"), "test.lua:1: Test.Ledger has no method 'Echo'");
+  env->SetMemberPolicy("Test.Ledger", lua::MemberPolicy::Only({"Echo"}));
+  EXPECT_EQ(One("return select('#', ledger:Echo(1, 2)), ledger.Total"), Value(3));
 }
 
 }  // namespace

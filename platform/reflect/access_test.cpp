@@ -102,5 +102,24 @@ TEST_F(AccessTest, SendMessagePrefersTheOverloadTakingTheArgument) {
   EXPECT_EQ(reflect::SendMessage(Ref(), "Fail", Value("x")).failure, Failure::Threw);
 }
 
+TEST_F(AccessTest, RawStateMethodsRefuseCallsWithValues) {
+  bool reached = false;
+  reflect::Class<Widget>("Mox.Dravel.Widget", registry)
+      .RawMethod("Rows", [&reached](Widget&, lua_State*) {
+        reached = true;
+        return 0;
+      });
+  const std::string refusal =
+      "Widget.Rows works on the calling script's stack; it cannot be called with values";
+  const reflect::Result results[] = {reflect::Call(Ref(), "Rows"),
+                                     reflect::Call(Ref(), "Rows", {Value(1)}),
+                                     reflect::SendMessage(Ref(), "Rows", Value(1))};
+  for (const reflect::Result& result : results) {
+    EXPECT_EQ(result.failure, Failure::BadArguments);
+    EXPECT_EQ(result.error, refusal);
+  }
+  EXPECT_FALSE(reached);
+}
+
 }  // namespace
 }  // namespace reflect_test

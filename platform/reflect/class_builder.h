@@ -26,6 +26,7 @@ namespace reflect {
 //       .Property("Name", &Foo::Name, &Foo::SetName)   // the setter may be left out
 //       .Method("Do", reflect::Select<int(int)>(&Foo::Do))
 //       .Method("Twice", [](Foo& foo, int x) { return 2 * x; })   // extension: object first
+//       .RawMethod("Rows", &Foo::Rows)                 // int Rows(lua_State*): scripts only
 //       .StaticMethod("Create", &Foo::Create)
 //       .StaticField("limit", &Foo::limit)
 //       .StaticProperty("Instance", &Foo::Instance)
@@ -154,6 +155,36 @@ class Class {
       AddMethod<false, typename S::Return>(std::move(name), std::move(method),
                                            typename Split::Others{});
     }
+    return *this;
+  }
+
+  // A method working on the calling script's own stack, for results cheaper to push than to
+  // convert: a member function int(lua_State*), or a function taking the object first, then the
+  // state. It finds self at index 1 and its arguments after it, and answers how many results it
+  // pushed. A Lua error it raises itself unwinds without destructors, so its frame must hold
+  // only trivially destructible objects; an exception is fine. Only scripts can call it.
+  template <class F>
+  Class& RawMethod(std::string name, F method) {
+    using S = detail::Signature<F>;
+    static_assert(std::is_same_v<typename S::Return, int>, "a raw method answers a result count");
+    if constexpr (S::kMemberPointer) {
+      static_assert(std::is_base_of_v<typename S::Class, T>, "a member function of T or a base");
+      static_assert(std::is_same_v<typename S::Params, detail::TypeList<lua_State*>>,
+                    "a raw method takes the state only");
+    } else {
+      using Split = detail::SplitFirst<typename S::Params>;
+      static_assert(std::is_convertible_v<T&, typename Split::First> ||
+                        std::is_convertible_v<T*, typename Split::First>,
+                    "an extension method takes the object first");
+      static_assert(std::is_same_v<typename Split::Others, detail::TypeList<lua_State*>>,
+                    "a raw extension method takes the object and the state only");
+    }
+    Overload overload;
+    overload.returnType = std::string(ArgKindName(ArgKind::Any));
+    overload.thunk = &detail::RefuseValues;
+    overload.raw = &detail::InvokeRawMethod<T, F>;
+    overload.capture = Capture::Of(std::move(method));
+    type_.AddOverload(std::move(name), std::move(overload));
     return *this;
   }
 

@@ -67,6 +67,29 @@ TEST_F(ClassBuilderTest, OverloadsResolveByCountThenByKind) {
   EXPECT_EQ(add.overloads[2].Describe(), "Widget.Add(string)");
 }
 
+int PushNothing(Widget&, lua_State*) {
+  return 0;
+}
+
+TEST_F(ClassBuilderTest, RawStateMethodStandsAloneUnderItsName) {
+  reflect::Class<Widget> builder("Mox.Dravel.Widget", registry);
+  builder.RawMethod("Rows", &PushNothing);
+  const reflect::Method& rows = *WidgetType().FindMethod("Rows");
+  const reflect::Overload* raw = rows.Raw();
+  ASSERT_NE(raw, nullptr);
+  EXPECT_EQ(raw->Describe(), "Widget.Rows(lua_State*)");
+  builder.RawMethod("Rows", [](const Widget&, lua_State*) { return 1; });
+  EXPECT_EQ(rows.Raw(), raw) << "registered again, replaced in place";
+  EXPECT_EQ(raw->InvokeRaw(&widget, nullptr), 1);
+  EXPECT_THROW(raw->Invoke(&widget, {}), reflect::ArgumentError);
+  EXPECT_EQ(WidgetType().FindMethod("Add")->Raw(), nullptr);
+
+  EXPECT_THROW(builder.RawMethod("Add", &PushNothing), reflect::Error);
+  EXPECT_THROW(builder.Method("Rows", [](Widget&) { return 0; }), reflect::Error);
+  EXPECT_EQ(rows.overloads.size(), 1u);
+  EXPECT_EQ(WidgetType().FindMethod("Add")->overloads.size(), 3u);
+}
+
 TEST_F(ClassBuilderTest, BadArgumentsSayWhichArgumentAndWhy) {
   struct Case {
     std::string method;

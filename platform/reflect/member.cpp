@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/reflect/error.h"
+#include "platform/reflect/member_thunks.h"
 #include "platform/reflect/registry.h"
 #include "platform/reflect/type.h"
 
@@ -51,6 +52,7 @@ std::string Parameter::Describe(const Registry& registry) const {
 }
 
 bool Overload::Accepts(std::span<const Value> args) const {
+  if (raw != nullptr) return false;
   if (args.size() != parameters.size()) return false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (!parameters[i].accepts(args[i])) return false;
@@ -63,6 +65,7 @@ const Registry& Overload::registry() const {
 }
 
 std::string Overload::Describe() const {
+  if (raw != nullptr) return method->DisplayName() + "(lua_State*)";
   std::string text = method->DisplayName() + "(";
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     if (i > 0) text += ", ";
@@ -80,6 +83,7 @@ const Overload* Method::Match(std::span<const Value> args) const {
 
 const Overload& Method::Resolve(std::span<const Value> args) const {
   if (const Overload* match = Match(args)) return *match;
+  if (Raw() != nullptr) detail::ThrowRawCall(*this);
   std::vector<const Overload*> sameCount;
   for (const Overload& overload : overloads) {
     if (overload.parameters.size() == args.size()) sameCount.push_back(&overload);

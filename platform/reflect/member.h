@@ -11,6 +11,10 @@
 #include "platform/reflect/capture.h"
 #include "platform/reflect/value.h"
 
+// Only named: a raw-state method takes the calling script's state, which the registry never
+// looks into.
+struct lua_State;
+
 namespace reflect {
 
 class Registry;
@@ -87,6 +91,7 @@ struct Overload {
   using Thunk = Value (*)(const Overload& overload, void* self, std::span<const Value> args);
   using DirectThunk = bool (*)(const Overload& overload, void* self, const ArgumentSource& args,
                                ResultSink& result);
+  using RawThunk = int (*)(const Overload& overload, void* self, lua_State* L);
 
   const Method* method = nullptr;
   std::vector<Parameter> parameters;
@@ -97,6 +102,10 @@ struct Overload {
   Thunk thunk = nullptr;
   // Set when every parameter is a boolean, a number, a string or an enum.
   DirectThunk direct = nullptr;
+  // Set for a raw-state method, the only overload of its name: it reads its arguments from the
+  // calling script's stack (self at 1, the arguments after it) and answers how many results it
+  // pushed. It takes no Values, so Accepts refuses every argument list and Invoke throws.
+  RawThunk raw = nullptr;
   Capture capture;
 
   Value Invoke(void* self, std::span<const Value> args) const { return thunk(*this, self, args); }
@@ -106,6 +115,7 @@ struct Overload {
   bool InvokeDirect(void* self, const ArgumentSource& args, ResultSink& result) const {
     return direct != nullptr && direct(*this, self, args, result);
   }
+  int InvokeRaw(void* self, lua_State* L) const { return raw(*this, self, L); }
   // Right count and every argument accepted by its parameter.
   bool Accepts(std::span<const Value> args) const;
   const Registry& registry() const;
@@ -126,6 +136,10 @@ struct Method {
   const Overload* Match(std::span<const Value> args) const;
   // As Match, but throws ArgumentError saying why nothing fits.
   const Overload& Resolve(std::span<const Value> args) const;
+  // The overload of a raw-state method, or null for a method taking Values.
+  const Overload* Raw() const {
+    return overloads.size() == 1 && overloads.front().raw != nullptr ? &overloads.front() : nullptr;
+  }
   Value Invoke(void* self, std::span<const Value> args) const {
     return Resolve(args).Invoke(self, args);
   }

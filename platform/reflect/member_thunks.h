@@ -126,6 +126,9 @@ Parameter MakeParameter(const Registry& registry) {
 [[noreturn]] void ThrowArity(const Overload& overload, std::size_t got);
 [[noreturn]] void ThrowNoSelf(std::string_view member);
 [[noreturn]] void ThrowValue(const Property& property, const Error& error);
+// What a call with Values of a raw-state method meets.
+[[noreturn]] void ThrowRawCall(const Method& method);
+Value RefuseValues(const Overload& overload, void* self, std::span<const Value> args);
 
 // The object an extension method takes first, as that parameter wants it.
 template <class Self, class T>
@@ -297,6 +300,13 @@ bool InvokeMethodDirect(const Overload& overload, void* self, const ArgumentSour
     return InvokeDirectWith<R, A...>(call, overload, source, result,
                                      std::index_sequence_for<A...>{});
   }
+}
+
+// A raw-state method: a member function taking the state, or a function taking the object first.
+template <class T, class F>
+int InvokeRawMethod(const Overload& overload, void* self, lua_State* L) {
+  if (self == nullptr) ThrowNoSelf(overload.method->DisplayName());
+  return CallBound<T>(overload.capture.As<F>(), self, L);
 }
 
 template <class T>

@@ -139,6 +139,15 @@ Property& Type::AddProperty(Property property) {
 }
 
 Overload& Type::Place(Method& method, Overload overload) {
+  // A raw-state method takes whatever the script passes, so no typed overload could be told
+  // apart from it.
+  const bool mixed = std::any_of(
+      method.overloads.begin(), method.overloads.end(),
+      [&overload](const Overload& o) { return (o.raw != nullptr) != (overload.raw != nullptr); });
+  if (mixed) {
+    throw Error("cannot add an overload to " + method.DisplayName() +
+                ": a raw-state method is the only overload of its name");
+  }
   overload.method = &method;
   auto sameSignature = [&overload](const Overload& existing) {
     return existing.isStatic == overload.isStatic &&

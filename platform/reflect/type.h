@@ -72,6 +72,7 @@ class Type {
 
   // Registration. Repeating a registration replaces a member of the same name (and, for
   // overloads, the same parameter types) in place, so pointers held by a binding stay valid.
+  // A raw-state overload and typed ones under one name are an Error.
   void SetBase(const Type& base, Upcast upcast);
   void SetDeclaringType(Type& declaring);
   Property& AddProperty(Property property);
