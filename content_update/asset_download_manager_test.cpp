@@ -15,6 +15,7 @@
 #include "net/http_manager.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/frame_stepping.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "tests/peers/http_server.h"
@@ -74,18 +75,9 @@ class AssetDownloadManagerTest : public ::testing::Test {
   }
 
   bool StepUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      engine.Step(1.0 / 30);
-      std::this_thread::yield();
-    }
-    return true;
+    return engine::StepUntil(engine, condition);
   }
-  // A few more frames: anything that would still report has had its chance.
-  void StepFrames(int frames) {
-    for (int i = 0; i < frames; ++i) engine.Step(1.0 / 30);
-  }
+  void StepFrames(int frames) { engine::StepFrames(engine, frames); }
 
   engine::LogCapture log;
   peers::HttpServer server;

@@ -28,6 +28,7 @@
 #include "platform/catalog/catalog.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/frame_stepping.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/java/fake_platform_layer.h"
@@ -184,17 +185,9 @@ class AssetPacketManagerTest : public ::testing::Test {
   }
 
   bool StepUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      engine.Step(1.0 / 30);
-      std::this_thread::yield();
-    }
-    return true;
+    return engine::StepUntil(engine, condition);
   }
-  void StepFrames(int frames) {
-    for (int i = 0; i < frames; ++i) engine.Step(1.0 / 30);
-  }
+  void StepFrames(int frames) { engine::StepFrames(engine, frames); }
 
   engine::LogCapture log;
   peers::HttpServer server;

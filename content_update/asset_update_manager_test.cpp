@@ -19,6 +19,7 @@
 #include "net/http_manager.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/frame_stepping.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "tests/peers/http_server.h"
@@ -113,13 +114,7 @@ class AssetUpdateManagerTest : public ::testing::Test {
   }
 
   bool StepUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      engine.Step(1.0 / 30);
-      std::this_thread::yield();
-    }
-    return true;
+    return engine::StepUntil(engine, condition);
   }
 
   // CheckUpdate against the served root until its one event.

@@ -15,6 +15,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/frame_stepping.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/web_request.h"
@@ -76,15 +77,8 @@ class HttpManagerTest : public ::testing::Test {
     };
   }
 
-  // Runs frames until the condition holds; false when the limit ran out first.
   bool StepUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      engine.Step(1.0 / 30);
-      std::this_thread::yield();
-    }
-    return true;
+    return engine::StepUntil(engine, condition);
   }
 
   // Nothing is left that could report again.
