@@ -4,7 +4,7 @@ namespace Mox::Dravel {
 
 std::string GameServerWebSocketUrl(const std::string& host, int port) {
   std::string url = host;
-  if (port > 0) url += ":" + std::to_string(port);
+  if (port > 0) url.append(":").append(std::to_string(port));
   url += host.starts_with("wss://") ? "/game" : "/ws";
   return url;
 }

@@ -104,10 +104,12 @@ std::optional<WebSocketUrl> WebSocketUrl::Parse(std::string_view url) {
     parsed.port = *port;
   }
   parsed.hostHeader = std::string(hostPart);
-  if (parsed.port != defaultPort) parsed.hostHeader += ":" + std::to_string(parsed.port);
+  if (parsed.port != defaultPort) {
+    parsed.hostHeader.append(":").append(std::to_string(parsed.port));
+  }
 
   parsed.target = EncodeTarget(rest);
-  if (parsed.target.empty() || parsed.target[0] == '?') parsed.target.insert(0, "/");
+  if (parsed.target.empty() || parsed.target[0] == '?') parsed.target = "/" + parsed.target;
   return parsed;
 }
 
