@@ -21,7 +21,7 @@ namespace Mox::Dravel {
 namespace {
 
 using testing::BuildTable;
-using testing::TableSpec;
+using testing::TableContents;
 
 // Lua helpers of the tests: a table's entries in key order, so a row reads as one string that
 // shows every hole, nesting and the integer-or-float kind of each number ("1001" against
@@ -102,7 +102,7 @@ TEST_F(CfgScriptTest, RowNumbersWithoutARowGiveNil) {
 TEST_F(CfgScriptTest, CellsWithoutAReadableTypeOrPoolEntryLeaveHoles) {
   struct Case {
     const char* name;
-    TableSpec spec;
+    TableContents contents;
     const char* row;
   };
   const std::vector<Case> cases{
@@ -122,7 +122,7 @@ TEST_F(CfgScriptTest, CellsWithoutAReadableTypeOrPoolEntryLeaveHoles) {
         .rows = {{{0}}}},
        "{1={}}"},
   };
-  for (const Case& test : cases) WriteTable(test.name, BuildTable(test.spec));
+  for (const Case& test : cases) WriteTable(test.name, BuildTable(test.contents));
   PackAndStart();
   for (const Case& test : cases) {
     EXPECT_EQ(Run("return describe(load('" + std::string(test.name) + "'):GetRow(1))"), test.row)
@@ -133,7 +133,7 @@ TEST_F(CfgScriptTest, CellsWithoutAReadableTypeOrPoolEntryLeaveHoles) {
 TEST_F(CfgScriptTest, IndexesFollowTheirFlagsAndKeepTheLastDuplicate) {
   struct Case {
     const char* name;
-    TableSpec spec;
+    TableContents contents;
     // Lookups on the table `t`, concatenated with spaces.
     const char* lookups;
     const char* answers;
@@ -172,7 +172,7 @@ TEST_F(CfgScriptTest, IndexesFollowTheirFlagsAndKeepTheLastDuplicate) {
        "t:GetIndexByMixInt(7), t:GetIndexByMix('a')",
        "0 0"},
   };
-  for (const Case& test : cases) WriteTable(test.name, BuildTable(test.spec));
+  for (const Case& test : cases) WriteTable(test.name, BuildTable(test.contents));
   PackAndStart();
   for (const Case& test : cases) {
     EXPECT_EQ(Run("local t = load('" + std::string(test.name) + "')\nreturn table.concat({" +

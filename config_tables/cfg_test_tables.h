@@ -13,7 +13,7 @@
 // designated initialisers name only the fields a test needs.
 namespace Mox::Dravel::testing {
 
-struct TableSpec {
+struct TableContents {
   std::optional<std::vector<std::uint8_t>> colsType = std::nullopt;
   std::optional<std::vector<std::string>> stringsPool = std::nullopt;
   std::optional<std::vector<std::vector<std::int32_t>>> arrayintsPool = std::nullopt;
@@ -30,30 +30,32 @@ inline std::vector<std::uint8_t> Finished(flatbuffers::FlatBufferBuilder& builde
   return {builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize()};
 }
 
-inline std::vector<std::uint8_t> BuildTable(const TableSpec& spec) {
+inline std::vector<std::uint8_t> BuildTable(const TableContents& contents) {
   flatbuffers::FlatBufferBuilder builder;
   using Strings =
       flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>>;
   auto strings = [&](const std::optional<std::vector<std::string>>& texts) -> Strings {
     return texts ? builder.CreateVectorOfStrings(*texts) : 0;
   };
-  const auto colsType = spec.colsType ? builder.CreateVector(*spec.colsType) : 0;
-  const Strings stringsPool = strings(spec.stringsPool);
+  const auto colsType = contents.colsType ? builder.CreateVector(*contents.colsType) : 0;
+  const Strings stringsPool = strings(contents.stringsPool);
   flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<cfg::ArrayInt>>> arrayintsPool;
-  if (spec.arrayintsPool) {
+  if (contents.arrayintsPool) {
     std::vector<flatbuffers::Offset<cfg::ArrayInt>> arrays;
-    for (const auto& array : *spec.arrayintsPool) {
+    for (const auto& array : *contents.arrayintsPool) {
       arrays.push_back(cfg::CreateArrayInt(builder, builder.CreateVector(array)));
     }
     arrayintsPool = builder.CreateVector(arrays);
   }
-  const auto intkeys = spec.intkeyOfMixIndex ? builder.CreateVector(*spec.intkeyOfMixIndex) : 0;
-  const Strings keys = strings(spec.keyOfMixIndex);
-  const auto values = spec.valueOfMixIndex ? builder.CreateVector(*spec.valueOfMixIndex) : 0;
+  const auto intkeys =
+      contents.intkeyOfMixIndex ? builder.CreateVector(*contents.intkeyOfMixIndex) : 0;
+  const Strings keys = strings(contents.keyOfMixIndex);
+  const auto values =
+      contents.valueOfMixIndex ? builder.CreateVector(*contents.valueOfMixIndex) : 0;
   flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<cfg::Row>>> rows;
-  if (spec.rows) {
+  if (contents.rows) {
     std::vector<flatbuffers::Offset<cfg::Row>> written;
-    for (const auto& cells : *spec.rows) {
+    for (const auto& cells : *contents.rows) {
       written.push_back(cfg::CreateRow(builder, cells.empty() ? 0 : builder.CreateVector(cells)));
     }
     rows = builder.CreateVector(written);
@@ -64,8 +66,8 @@ inline std::vector<std::uint8_t> BuildTable(const TableSpec& spec) {
   table.add_arrayints_pool(arrayintsPool);
   // Written even when equal to the default, so "absent" means absent from the file.
   builder.ForceDefaults(true);
-  if (spec.hasIdIndex) table.add_has_id_index(*spec.hasIdIndex);
-  if (spec.mixIndexType) table.add_mix_index_type(*spec.mixIndexType);
+  if (contents.hasIdIndex) table.add_has_id_index(*contents.hasIdIndex);
+  if (contents.mixIndexType) table.add_mix_index_type(*contents.mixIndexType);
   builder.ForceDefaults(false);
   table.add_intkey_of_mix_index(intkeys);
   table.add_key_of_mix_index(keys);
@@ -75,7 +77,7 @@ inline std::vector<std::uint8_t> BuildTable(const TableSpec& spec) {
   return Finished(builder);
 }
 
-struct MaskSpec {
+struct MaskContents {
   std::optional<std::string> name = std::nullopt;
   std::uint8_t scale = 1;
   std::uint8_t width = 0;
@@ -85,10 +87,10 @@ struct MaskSpec {
   std::uint16_t sheight = 0;
 };
 
-inline std::vector<std::uint8_t> BuildPack(const std::vector<MaskSpec>& masks) {
+inline std::vector<std::uint8_t> BuildPack(const std::vector<MaskContents>& masks) {
   flatbuffers::FlatBufferBuilder builder;
   std::vector<flatbuffers::Offset<texture>> textures;
-  for (const MaskSpec& mask : masks) {
+  for (const MaskContents& mask : masks) {
     const auto name = mask.name ? builder.CreateString(*mask.name) : 0;
     textures.push_back(Createtexture(builder, name, mask.scale, mask.width, mask.offset,
                                      builder.CreateVector(mask.pixels), mask.swidth, mask.sheight));

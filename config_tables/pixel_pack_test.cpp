@@ -18,7 +18,7 @@ namespace Mox::Dravel {
 namespace {
 
 using testing::BuildPack;
-using testing::MaskSpec;
+using testing::MaskContents;
 
 struct Point {
   float x;

@@ -31,6 +31,27 @@ std::uint32_t GetBigEndian(const std::uint8_t* bytes, int count) {
 
 }  // namespace
 
+std::size_t ParseGameFrames(std::span<const std::uint8_t> bytes, std::vector<GameFrame>& frames) {
+  std::size_t at = 0;
+  while (bytes.size() - at >= 28) {
+    const std::uint8_t* head = bytes.data() + at;
+    const std::uint32_t length = GetBigEndian(head, 4);
+    if (length < 28 || bytes.size() - at < length) break;
+    GameFrame frame;
+    frame.length = length;
+    frame.proto = GetBigEndian(head + 4, 4);
+    frame.userId = static_cast<std::int64_t>((std::uint64_t{GetBigEndian(head + 8, 4)} << 32) |
+                                             GetBigEndian(head + 12, 4));
+    frame.cseq = GetBigEndian(head + 16, 4);
+    frame.sseq = GetBigEndian(head + 20, 4);
+    frame.flag = GetBigEndian(head + 24, 4);
+    frame.payload.assign(head + 28, head + length);
+    frames.push_back(std::move(frame));
+    at += length;
+  }
+  return at;
+}
+
 // Handlers reach the state by plain pointer: the state outlives the server thread, and handlers
 // left in the context when it stops are destroyed with it.
 struct GameServer::State {
@@ -78,20 +99,11 @@ struct GameServer::State {
   }
 
   void TakeFrames(tcp::socket& connection, std::vector<std::uint8_t>& pending) {
+    std::vector<GameFrame> frames;
+    const std::size_t taken = ParseGameFrames(pending, frames);
     std::size_t at = 0;
-    while (pending.size() - at >= 28) {
-      const std::uint8_t* head = pending.data() + at;
-      const std::uint32_t length = GetBigEndian(head, 4);
-      if (length < 28 || pending.size() - at < length) break;
-      GameFrame frame;
-      frame.length = length;
-      frame.proto = GetBigEndian(head + 4, 4);
-      frame.userId = static_cast<std::int64_t>((std::uint64_t{GetBigEndian(head + 8, 4)} << 32) |
-                                               GetBigEndian(head + 12, 4));
-      frame.cseq = GetBigEndian(head + 16, 4);
-      frame.sseq = GetBigEndian(head + 20, 4);
-      frame.flag = GetBigEndian(head + 24, 4);
-      frame.payload.assign(head + 28, head + length);
+    for (GameFrame& frame : frames) {
+      const std::uint32_t length = frame.length;
       bool sendBack = false;
       {
         std::lock_guard lock(mutex);
@@ -99,10 +111,10 @@ struct GameServer::State {
         sendBack = echo;
       }
       boost::system::error_code ignored;
-      if (sendBack) asio::write(connection, asio::buffer(head, length), ignored);
+      if (sendBack) asio::write(connection, asio::buffer(pending.data() + at, length), ignored);
       at += length;
     }
-    pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(at));
+    pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(taken));
   }
 
   // Runs the action on the server's thread and waits for it.

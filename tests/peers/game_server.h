@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct GameFrame {
   std::uint32_t flag = 0;
   std::vector<std::uint8_t> payload;
 };
+
+// The whole frames at the front of the bytes, appended to frames; answers how many bytes they
+// took. Any thread.
+std::size_t ParseGameFrames(std::span<const std::uint8_t> bytes, std::vector<GameFrame>& frames);
 
 // A loopback game server for tests: listens on 127.0.0.1 at an ephemeral port, on its own
 // thread, talks to the latest accepted client, records every frame it receives, and sends

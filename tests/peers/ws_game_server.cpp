@@ -33,32 +33,6 @@ using boost::system::error_code;
 
 namespace {
 
-std::uint32_t GetBigEndian(const std::uint8_t* bytes, int count) {
-  std::uint64_t value = 0;
-  for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
-  return static_cast<std::uint32_t>(value);
-}
-
-void AppendFrames(const std::vector<std::uint8_t>& message, std::vector<GameFrame>& frames) {
-  std::size_t at = 0;
-  while (message.size() - at >= 28) {
-    const std::uint8_t* head = message.data() + at;
-    const std::uint32_t length = GetBigEndian(head, 4);
-    if (length < 28 || message.size() - at < length) return;
-    GameFrame frame;
-    frame.length = length;
-    frame.proto = GetBigEndian(head + 4, 4);
-    frame.userId = static_cast<std::int64_t>((std::uint64_t{GetBigEndian(head + 8, 4)} << 32) |
-                                             GetBigEndian(head + 12, 4));
-    frame.cseq = GetBigEndian(head + 16, 4);
-    frame.sseq = GetBigEndian(head + 20, 4);
-    frame.flag = GetBigEndian(head + 24, 4);
-    frame.payload.assign(head + 28, head + length);
-    frames.push_back(std::move(frame));
-    at += length;
-  }
-}
-
 // One client connection, the same for ws and wss. Runs on the server's thread only.
 class Session {
  public:
@@ -333,7 +307,7 @@ std::vector<WsMessage> WsGameServer::Received() const {
 std::vector<GameFrame> WsGameServer::ReceivedFrames() const {
   std::vector<GameFrame> frames;
   for (const WsMessage& message : Received()) {
-    if (!message.text) AppendFrames(message.bytes, frames);
+    if (!message.text) ParseGameFrames(message.bytes, frames);
   }
   return frames;
 }
