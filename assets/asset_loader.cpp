@@ -156,8 +156,14 @@ void AssetLoader::DestroyAsset(bool /*log*/) {
 }
 
 void AssetLoader::Reuse() {
-  const bool running = _opHandle.IsValid() && !_opHandle.IsDone();
-  _loaderStatus = running ? AssetLoaderStatus::LOADING : AssetLoaderStatus::LOADED;
+  // A load that failed, or never started, leaves nothing to serve: the next request loads again.
+  if (!_opHandle.IsDone()) {
+    _loaderStatus = AssetLoaderStatus::LOADING;
+  } else if (_opHandle.Status() == catalog::AsyncOperationStatus::Succeeded) {
+    _loaderStatus = AssetLoaderStatus::LOADED;
+  } else {
+    _loaderStatus = AssetLoaderStatus::NONE;
+  }
 }
 
 }  // namespace Mox::Dravel

@@ -56,7 +56,8 @@ class AssetLoader : public std::enable_shared_from_this<AssetLoader> {
   void calcAssetSize(engine::Object* asset);
   void Release(std::uint32_t count);
   void DestroyAsset(bool log);
-  // Back from the pool: loaded, or still loading when its operation has not ended.
+  // Back from the pool: loaded after a successful load, still loading when its operation has not
+  // ended, otherwise not loaded.
   void Reuse();
   void Retain() { ++_refCount; }
 
