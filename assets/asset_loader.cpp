@@ -68,10 +68,9 @@ void AssetLoader::OnCompleted(const OperationHandle& operation) {
   engine::Object* result = nullptr;
   if (operation.Status() == catalog::AsyncOperationStatus::Succeeded) {
     _retryCount = 0;
-    _loaderStatus = AssetLoaderStatus::LOADED;
     _asyncStart = nullptr;
     result = operation.Result();
-    calcAssetSize(result);
+    Loaded(result);
   } else {
     _loaderStatus = AssetLoaderStatus::NONE;
     if (_retryCount < kMaxRetries) {
@@ -106,14 +105,19 @@ engine::Object* AssetLoader::LoadSync(Starter start) {
   OperationHandle operation = _opHandle;
   engine::Object* result = operation.IsDone() ? operation.Result() : operation.WaitForCompletion();
   if (result != nullptr) {
-    calcAssetSize(result);
-    _loaderStatus = AssetLoaderStatus::LOADED;
+    Loaded(result);
     return result;
   }
   engine::Debug::LogError("[Loader] LoadAssetSync " + _assetName + " fail");
   // A retry that the asynchronous completion started keeps its state.
   if (operation == _opHandle) _loaderStatus = AssetLoaderStatus::NONE;
   return nullptr;
+}
+
+void AssetLoader::Loaded(engine::Object* asset) {
+  _loaderStatus = AssetLoaderStatus::LOADED;
+  calcAssetSize(asset);
+  if (_onLoaded) _onLoaded(*this);
 }
 
 void AssetLoader::calcAssetSize(engine::Object* asset) {

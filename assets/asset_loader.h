@@ -21,6 +21,7 @@ enum class AssetLoaderStatus { NONE = 0, LOADED = 1, LOADING = 2, DISPOSED = 3 }
 class AssetLoader : public std::enable_shared_from_this<AssetLoader> {
  public:
   using ObjectCallback = std::function<void(engine::Object* asset)>;
+  using LoadedHook = std::function<void(AssetLoader& loader)>;
   using OperationHandle = catalog::AsyncOperationHandle<engine::Object>;
 
   static constexpr std::uint32_t kMaxRetries = 3;
@@ -72,6 +73,9 @@ class AssetLoader : public std::enable_shared_from_this<AssetLoader> {
   }
   const std::string& assetName() const { return _assetName; }
 
+  // Runs each time a load lands with its asset, once the size is estimated and before any
+  // request is answered, whoever holds the references: the manager counts the size there.
+  void SetOnLoaded(LoadedHook onLoaded) { _onLoaded = std::move(onLoaded); }
   // Whether the size is in the manager's total: a size goes in once and comes out once.
   bool sizeCounted() const { return _sizeCounted; }
   void SetSizeCounted(bool counted) { _sizeCounted = counted; }
@@ -93,6 +97,7 @@ class AssetLoader : public std::enable_shared_from_this<AssetLoader> {
   engine::Object* LoadSync(Starter start);
   void StartOperation(Starter start, bool async);
   void OnCompleted(const OperationHandle& operation);
+  void Loaded(engine::Object* asset);
   void TakeBackReference() {
     if (_refCount > 0) --_refCount;
   }
@@ -103,6 +108,7 @@ class AssetLoader : public std::enable_shared_from_this<AssetLoader> {
   Starter _asyncStart = nullptr;
   // The requests waiting on the running asynchronous load; each gets its own call.
   std::vector<ObjectCallback> _waiting;
+  LoadedHook _onLoaded;
   std::string _assetName;
   std::uint32_t _refCount = 0;
   std::uint32_t _retryCount = 0;

@@ -36,6 +36,7 @@ AssetLoaderManager::LoaderPtr AssetLoaderManager::GetLoader(const std::string& k
     return pooled;
   }
   auto made = std::make_shared<AssetLoader>(key);
+  made->SetOnLoaded([this](AssetLoader& loader) { CountSize(loader); });
   _assetLoaders.emplace(key, made);
   return made;
 }

@@ -33,14 +33,13 @@ class AssetLoaderManager : public Singleton<AssetLoaderManager> {
 
   void Initialize(bool initNow) override;
 
+  // The size goes into the total as the load lands (SetOnLoaded); the wrappers only add the
+  // check that follows a first load.
   template <class T>
   void LoadAssetAsync(const std::string& key, std::function<void(T*)> onComplete) {
-    LoaderPtr owner = GetLoader(key);
-    // The callback lives in the loader itself, so it never outlives it.
-    AssetLoader* loader = owner.get();
+    LoaderPtr loader = GetLoader(key);
     const bool isOld = loader->isOld();
-    loader->LoadAssetAsync<T>([this, loader, isOld, onComplete = std::move(onComplete)](T* result) {
-      CountSize(*loader);
+    loader->LoadAssetAsync<T>([this, isOld, onComplete = std::move(onComplete)](T* result) {
       if (onComplete) onComplete(result);
       if (!isOld) AutoCheckResource();
     });
@@ -48,22 +47,18 @@ class AssetLoaderManager : public Singleton<AssetLoaderManager> {
   template <class T>
   void LoadAssetAsync(const std::string& key,
                       std::function<void(T*, const std::string&)> onComplete) {
-    LoaderPtr owner = GetLoader(key);
-    AssetLoader* loader = owner.get();
+    LoaderPtr loader = GetLoader(key);
     const bool isOld = loader->isOld();
-    loader->LoadAssetAsync<T>(
-        [this, loader, key, isOld, onComplete = std::move(onComplete)](T* result) {
-          CountSize(*loader);
-          if (onComplete) onComplete(result, key);
-          if (!isOld) AutoCheckResource();
-        });
+    loader->LoadAssetAsync<T>([this, key, isOld, onComplete = std::move(onComplete)](T* result) {
+      if (onComplete) onComplete(result, key);
+      if (!isOld) AutoCheckResource();
+    });
   }
   template <class T>
   T* LoadAssetSync(const std::string& key) {
     LoaderPtr loader = GetLoader(key);
     const bool isOld = loader->isOld();
     T* result = loader->LoadAssetSync<T>();
-    CountSize(*loader);
     if (!isOld) AutoCheckResource();
     return result;
   }

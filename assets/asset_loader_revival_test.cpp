@@ -61,6 +61,11 @@ class AssetLoaderRevivalTest : public AssetContentTest {
     EXPECT_EQ(Manager().unUsedMem(), kCoinSize);
     EXPECT_EQ(Manager().totalMem(), kCoinSize);
   }
+  // Runs held operations, retries included, until none is left.
+  static void CompleteAllHeld() {
+    for (int round = 0; round < 10 && Catalog::Instance().CompleteHeld() > 0; ++round) {
+    }
+  }
 };
 
 struct RevivalPath {
@@ -89,6 +94,20 @@ TEST_F(AssetLoaderRevivalTest, APooledLoaderIsRevivedAsLoadedOnlyAfterASuccessfu
        [this] {
          EXPECT_EQ(Manager().RetainAsset(kCoin), 1u);
          Manager().ReleaseAsset(kCoin, 1);
+       }},
+      {"revived while loading and held only by a retain, then released",
+       [this] {
+         Download();
+         Catalog::Instance().SetCompletionMode(Catalog::CompletionMode::Held);
+         std::vector<Texture2D*> answers;
+         LoadAsync(answers);
+         Manager().ReleaseAsset(kCoin, 1);
+         EXPECT_EQ(Manager().RetainAsset(kCoin), 1u);
+         EXPECT_EQ(Status(kCoin), AssetLoaderStatus::LOADING);
+         CompleteAllHeld();
+         EXPECT_EQ(Manager().totalMem(), kCoinSize) << "counted when it lands";
+         Manager().ReleaseAsset(kCoin, 1);
+         EXPECT_TRUE(answers.empty());
        }},
   };
   for (const RevivalPath& path : paths) {
