@@ -59,6 +59,8 @@ void AssetLoader::OnCompleted(const OperationHandle& operation) {
   // synchronous load) has nobody left to serve.
   if (!(operation == _opHandle)) return;
   if (_loaderStatus == AssetLoaderStatus::DISPOSED) {
+    // The load ends here, retries and all: a later request starts a load of its own.
+    _retryCount = 0;
     _asyncStart = nullptr;
     engine::Debug::Log("[Loader] " + _assetName + " assetLoader is disposed.");
     return;

@@ -121,5 +121,31 @@ TEST_F(AssetLoaderRevivalTest, APooledLoaderIsRevivedAsLoadedOnlyAfterASuccessfu
   }
 }
 
+TEST_F(AssetLoaderRevivalTest, ALoadReleasedDuringItsRetriesGetsAllItsAttemptsWhenAskedAgain) {
+  Catalog::Instance().SetCompletionMode(Catalog::CompletionMode::Held);
+  std::vector<Texture2D*> released;
+  LoadAsync(released);
+  ASSERT_EQ(Catalog::Instance().CompleteHeld(), 1);
+  ASSERT_TRUE(log.Contains("[Loader] LoadAssetAsync loot/coin.png fail: retry=0"));
+  Manager().ReleaseAsset(kCoin, 1);
+  CompleteAllHeld();
+  ASSERT_TRUE(log.Contains("[Loader] loot/coin.png assetLoader is disposed."));
+  log.Clear();
+
+  std::vector<Texture2D*> answers;
+  LoadAsync(answers);
+  CompleteAllHeld();
+
+  std::vector<std::string> warnings;
+  for (const auto& entry : log.entries()) {
+    if (entry.type == engine::LogType::Warning) warnings.push_back(entry.text);
+  }
+  const std::string retry = "[Loader] LoadAssetAsync loot/coin.png fail: retry=";
+  EXPECT_EQ(warnings, (std::vector<std::string>{retry + "0", retry + "1", retry + "2"}));
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "[Loader] LoadAssetAsync loot/coin.png fail."));
+  EXPECT_EQ(answers, (std::vector<Texture2D*>{nullptr}));
+  EXPECT_TRUE(released.empty());
+}
+
 }  // namespace
 }  // namespace Mox::Dravel
