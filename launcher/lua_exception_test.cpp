@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/crash_reporter_config.h"
 #include "launcher/launcher.h"
 #include "launcher/launcher_test_content.h"
 
@@ -243,7 +244,7 @@ TEST_F(LuaExceptionTest, InitCrashReporterStartsTheAgent) {
   Launcher launcher;
   launcher.InitCrashReporter();
   EXPECT_TRUE(CrashReportAgent::started());
-  EXPECT_EQ(CrashReportAgent::appId(), Launcher::crashReporterAppId);
+  EXPECT_EQ(CrashReportAgent::appId(), CrashReporterConfig::kDefaultAppId);
   EXPECT_FALSE(CrashReportAgent::debugMode());
   EXPECT_TRUE(CrashReportAgent::handlesUnhandledExceptions());
 }
