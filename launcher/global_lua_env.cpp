@@ -81,6 +81,10 @@ void GlobalLuaEnv::SetPlatformFlags() const {
 }
 
 lua::LuaTable GlobalLuaEnv::LoadMain(const std::string& mainPath) {
+  if (!_luaEnv) {
+    engine::Debug::LogError(kNoStateLog + mainPath);
+    return {};
+  }
   lua::LuaTable env = _luaEnv->NewTable();
   {
     lua::LuaTable meta = _luaEnv->NewTable();
@@ -126,6 +130,10 @@ GlobalLuaEnv::Results GlobalLuaEnv::DoString(const std::string& chunk, const std
 std::optional<GlobalLuaEnv::Results> GlobalLuaEnv::Require(const std::string& filePath) {
   if (const auto cached = _requiredLuaModule.find(filePath); cached != _requiredLuaModule.end()) {
     return cached->second;
+  }
+  if (!_luaEnv) {
+    engine::Debug::LogError(kNoStateLog + filePath);
+    return std::nullopt;
   }
   std::optional<std::vector<std::uint8_t>> bytes;
   LuaLoader::LoadLuaFile(filePath, bytes);

@@ -24,6 +24,8 @@ class GlobalLuaEnv : public Mox::Dravel::Singleton<GlobalLuaEnv> {
   // In front of script errors that LoadMain and Require log.
   static constexpr const char* kScriptErrorLogPrefix = "LuaEnv exception: ";
   static constexpr const char* kMissingScriptLog = "LuaEnv: no script asset under the key ";
+  // LoadMain and Require after Destroy (a script may destroy the host it runs in).
+  static constexpr const char* kNoStateLog = "LuaEnv: no Lua state to run ";
   static constexpr const char* kSelfKey = "self";
 
   using Results = std::vector<reflect::Value>;
@@ -38,14 +40,16 @@ class GlobalLuaEnv : public Mox::Dravel::Singleton<GlobalLuaEnv> {
   // open (its handles keep working) until the next Destroy or the process exit closes it.
   void Initialize();
   // Runs the main script in a new environment falling back to the globals, with "self" = this;
-  // a script error is logged and the environment returned all the same.
+  // a script error is logged and the environment returned all the same. Without a state: logged,
+  // and an empty handle.
   lua::LuaTable LoadMain(const std::string& mainPath);
   // One chunk in `env` (the globals when none); a script error reaches the caller as LuaError.
   Results DoString(const std::vector<std::uint8_t>& chunk, const std::string& chunkName,
                    const lua::LuaTable& env = {});
   Results DoString(const std::string& chunk, const std::string& chunkName,
                    const lua::LuaTable& env = {});
-  // The chunk's results, run once per path until CollectAll; none after a script error.
+  // The chunk's results, run once per path until CollectAll; none after a script error, and
+  // (logged) none without a state.
   std::optional<Results> Require(const std::string& filePath);
   void Tick(float deltaTime);
   void CollectAll(bool flag);

@@ -115,6 +115,42 @@ TEST_F(GlobalLuaEnvTest, DestroyCalledByAScriptWaitsForTheCallToReturn) {
   EXPECT_FALSE(env.IsOpen()) << "closed once LoadMain's call returned";
 }
 
+TEST_F(GlobalLuaEnvTest, RequireAndLoadMainWithoutAStateLogAnErrorAndAnswerNone) {
+  Write("mod.lua", "return 'module'");
+  Write("main.lua", "function start() end");
+  StartContent();
+  const struct {
+    const char* name;
+    bool (*answersNone)();
+  } calls[] = {
+      {"Require", [] { return !Host().Require("mod.lua").has_value(); }},
+      {"LoadMain", [] { return !Host().LoadMain("main.lua"); }},
+  };
+  for (const auto& call : calls) {
+    // Destroyed by a script, as a script may do to the host it runs in.
+    Host().Initialize();
+    Host().DoString("host.GlobalLuaEnv.Instance:Destroy()", "test");
+    ASSERT_EQ(Host().LuaEnv(), nullptr) << call.name;
+    log.Clear();
+    EXPECT_TRUE(call.answersNone()) << call.name;
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, GlobalLuaEnv::kNoStateLog)) << call.name;
+  }
+}
+
+TEST_F(GlobalLuaEnvTest, AScriptRequiringAfterItsOwnDestroyGetsNil) {
+  Write("mod.lua", "return 'module'");
+  StartContent();
+  Host().Initialize();
+  const GlobalLuaEnv::Results results = Host().DoString(
+      "local env = host.GlobalLuaEnv.Instance\n"
+      "env:Destroy()\n"
+      "return env:Require('mod.lua')",
+      "test");
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_TRUE(results[0].IsNil());
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "LuaEnv: no Lua state to run mod.lua"));
+}
+
 TEST_F(GlobalLuaEnvTest, ReplacedStateStaysOpenUntilTheNextDestroy) {
   StartContent();
   Host().Initialize();

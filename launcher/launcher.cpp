@@ -11,12 +11,19 @@
 
 #include "assets/asset_manager.h"
 #include "assets/asset_system.h"
+#include "content_update/asset_download_manager.h"
 #include "content_update/asset_packet_manager.h"
+#include "content_update/asset_update_manager.h"
+#include "core/fire.h"
 #include "core/local_storage.h"
 #include "diagnostics/real_time_log.h"
+#include "launcher/crash_reporter_config.h"
 #include "launcher/global_lua_env.h"
+#include "launcher/lua_exception.h"
 #include "launcher/script_binding_config.h"
+#include "native_bridge/adapter.h"
 #include "native_bridge/zenk.h"
+#include "net/msg_transform.h"
 #include "net/network_manager.h"
 #include "platform/crash_report/crash_report_agent.h"
 #include "platform/engine/application.h"
@@ -80,16 +87,20 @@ void ClearContentFolders() {
   if (AssetSystem* assets = AssetSystem::Instance()) assets->clearUpgradeFolder();
 }
 
-// A script function taken from the environment; none when the name holds no function.
+// A script function taken from the environment; none when the name holds no function, or when
+// there is no environment to read (no state, or "main.lua" destroyed the one it ran in).
 lua::LuaFunction ScriptFunction(const lua::LuaTable& env, const char* name) {
+  if (!env.IsOpen()) return {};
   const reflect::Value value = env.Get(name);
   const reflect::Callable* callable = value.GetIf<reflect::Callable>();
   const lua::LuaFunction* function = callable ? lua::FunctionOf(*callable) : nullptr;
   return function ? *function : lua::LuaFunction();
 }
 
-// A delegate's call: a script error goes to the error channel, never into the caller.
-void CallDelegate(const lua::LuaFunction& function, std::span<const reflect::Value> args = {}) {
+// Calls a copy: the function may replace or clear the member holding it while it runs. A script
+// error has gone through the error channel when it comes out of here as LuaError, for the
+// engine's handler guard to log; a closed state only logs once.
+void CallDelegate(const lua::LuaFunction function, std::span<const reflect::Value> args = {}) {
   if (function) function.Invoke(args);
 }
 
@@ -100,6 +111,9 @@ void Launcher::Awake() {
   // the first Lua state registers them.
   Mox::Dravel::ScriptBindingConfig::RegisterScriptTypes(reflect::Registry::Global());
   engine::DontDestroyOnLoad(gameObject());
+  // An undecodable game-server payload is a host failure for the error channel, not only a log
+  // line.
+  Mox::Dravel::MsgTransform::SetExceptionReporter(&Mox::Dravel::LuaException::ReportExcetionHost);
 
   Zenk& bridge = Zenk::GetInstance();
   const int appCode = bridge.CallInt(kToolModule, kVersionCodeFunc, "");
@@ -161,13 +175,8 @@ void Launcher::Update() {
   if (Mox::Dravel::NetworkManager* network = Mox::Dravel::NetworkManager::instance()) {
     network->Process();
   }
-  // A script error ends this frame's pump here: it reaches the engine after the binding layer
-  // reported it through the error channel. A closed state only logs once.
-  if (_luaUpdate.IsOpen()) {
-    _luaUpdate.Call({});
-  } else {
-    CallDelegate(_luaUpdate);
-  }
+  // A script error ends this frame's pump here.
+  CallDelegate(_luaUpdate);
   if (Mox::Dravel::UIRoot* root = Mox::Dravel::UIRoot::instance.get()) root->checkScreenTouch();
 }
 
@@ -187,13 +196,28 @@ void Launcher::OnApplicationQuit() {
 }
 
 void Launcher::OnDestroy() {
-  CallDelegate(_luaDestroy);
-  _luaStart = {};
-  _scriptEnv = {};
+  // The environment goes whatever onDestroy does.
+  const auto drop = [this] {
+    _luaStart = {};
+    _scriptEnv = {};
+  };
+  try {
+    CallDelegate(_luaDestroy);
+  } catch (...) {
+    drop();
+    throw;
+  }
+  drop();
 }
 
 void Launcher::receiver(const std::string& message) {
-  Zenk::GetInstance().ReceiveNativeMsg(message);
+  // The engine's message send would keep only the text of a failure: a script callback's error
+  // is logged here with its traceback.
+  try {
+    Zenk::GetInstance().ReceiveNativeMsg(message);
+  } catch (const std::exception& error) {
+    engine::Debug::LogException(error, this);
+  }
 }
 
 void Launcher::ZenkCallback(const std::string& moduleName, const std::string& funcName,
@@ -220,9 +244,25 @@ void Launcher::ZenkCallback(const std::string& moduleName, const std::string& fu
 }
 
 void Launcher::InitCrashReporter() {
-  crash_report::CrashReportAgent::Init(crashReporterAppId);
+  crash_report::CrashReportAgent::Init(Mox::Dravel::CrashReporterConfig::AppId());
   crash_report::CrashReportAgent::SetDebugMode(false);
   crash_report::CrashReportAgent::EnableUnhandledExceptionHandler();
+}
+
+void Launcher::ShutDownScripts() {
+  Zenk::GetInstance().ResetEnv();
+  Adapter::SetOnShow(nullptr);
+  Adapter::SetOnHide(nullptr);
+  Adapter::SetOnUnhandledRejection(nullptr);
+  Adapter::SetOnErrpr(nullptr);
+  Adapter::SetMiniTouchEndCallback(nullptr);
+  Mox::Dravel::AssetPacketManager::Instance().ResetEnv();
+  Mox::Dravel::AssetDownloadManager::ResetEnv();
+  Mox::Dravel::AssetUpdateManager::eventCallback = nullptr;
+  Mox::Dravel::Fire::clear();
+  // Last: a report from the steps above still reaches the scripts' callback.
+  Mox::Dravel::LuaException::ResetLuaEnv();
+  GlobalLuaEnv::Instance().Destroy();
 }
 
 void Launcher::OnCommand(const std::string& cmd, const std::vector<std::string>& paramLst) {

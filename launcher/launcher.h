@@ -36,9 +36,6 @@ class Launcher : public Mox::Dravel::SingletonBehaviour<Launcher> {
   // The client version code: shown by the loading screen and read by the catalogue's
   // alternative id transform.
   static inline int Version = 1000;
-  // The crash-reporting application id: a setting of 10 lower-case hex digits.
-  static inline std::string crashReporterAppId = "0000000000";
-
   // Set when this start found an older installed version code (or none).
   bool isCoverInstall = false;
   // Set when the platform SDK reported a successful initialisation; scripts read it.
@@ -59,9 +56,14 @@ class Launcher : public Mox::Dravel::SingletonBehaviour<Launcher> {
   void ZenkCallback(const std::string& moduleName, const std::string& funcName,
                     const std::string& result);
 
-  // Starts the crash-reporting SDK (debug mode off, unhandled exceptions handled); from then on
-  // the script error channel reports to it.
+  // Starts the crash-reporting SDK with the app package's application id (debug mode off,
+  // unhandled exceptions handled); from then on the script error channel reports to it.
   void InitCrashReporter();
+
+  // The application's end, once the scene is gone: the host holders that outlive it let their
+  // script functions go, then the Lua state closes, so a clean exit has nothing to report. The
+  // player runs it after tearing the scene down. Main thread.
+  static void ShutDownScripts();
 
   void OnCommand(const std::string& cmd, const std::vector<std::string>& paramLst);
   // The first port from 9966 to 9998 that netstat does not list as in use; 9966 when all are.

@@ -6,10 +6,14 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/local_storage.h"
+#include "launcher/crash_reporter_config.h"
 #include "launcher/launcher_test_content.h"
 #include "native_bridge/zenk.h"
+#include "net/msg_transform.h"
+#include "net/proto_dynamic.h"
 #include "platform/engine/application.h"
 #include "platform/engine/input.h"
 #include "platform/engine/process.h"
@@ -319,6 +323,118 @@ end
   EXPECT_NE(std::get<std::string>(reports[0].args[2]).find(R"(\"step\":\"start\")"),
             std::string::npos);
 }
+
+TEST_F(LauncherTest, AMainLuaThatDestroysItsHostAtTopLevelStartsNothing) {
+  Pack("self:Destroy()\nfunction start() _G.trace = 'start:' end\n");
+  Create();
+  Step(3);
+  EXPECT_TRUE(log.Contains("_initEnv: call main.start"));
+  EXPECT_EQ(Host().LuaEnv(), nullptr);
+  EXPECT_FALSE(log.Contains(engine::LogType::Exception, ""));
+}
+
+TEST_F(LauncherTest, AnUndecodablePayloadIsAHostReportOnceTheLauncherStarted) {
+  Pack(kNotingMain);
+  crash_report::CrashReportAgent::Init("0a1b2c3d4e");
+  Create();
+  std::vector<std::uint8_t> frame(28, 0);
+  frame[27] = MsgTransform::kCompressedFlag;
+  frame.insert(frame.end(), {0xff, 0xff, 0xff, 0xff});
+  ProtoDynamic message;
+  message.AcceptBuffer(frame.data(), 0, std::uint32_t(frame.size()));
+  EXPECT_FALSE(MsgTransform::tryTransformMsg(message, 77));
+  ASSERT_EQ(crash_report::CrashReportAgent::reports().size(), 1u);
+  EXPECT_EQ(crash_report::CrashReportAgent::reports()[0].name,
+            "MsgTransform failed to LZ4-decompress =77");
+}
+
+TEST_F(LauncherTest, TheCrashReporterIdComesFromTheAppPackageAndIsNeverLogged) {
+  const struct {
+    const char* file;  // null: no file
+    const char* appId;
+    bool warned;
+  } cases[] = {
+      {nullptr, "0000000000", false},
+      {R"({"appId": "0a1b2c3d4e"})", "0a1b2c3d4e", false},
+      {R"({"appId": "0A1B2C3D4E"})", "0000000000", true},
+      {R"({"appId": "0a1b2c3"})", "0000000000", true},
+      {R"({"other": 1})", "0000000000", true},
+      {"not json 0a1b2c3d4f", "0000000000", true},
+  };
+  Pack(kNotingMain);
+  Launcher* launcher = Create();
+  const fs::path file = root / "shipped" / CrashReporterConfig::kFileName;
+  for (const auto& c : cases) {
+    fs::remove(file);
+    if (c.file != nullptr) std::ofstream(file) << c.file;
+    crash_report::CrashReportAgent::Reset();
+    log.Clear();
+    launcher->InitCrashReporter();
+    EXPECT_EQ(crash_report::CrashReportAgent::appId(), c.appId) << c.file;
+    EXPECT_EQ(log.Contains(engine::LogType::Warning, CrashReporterConfig::kFileName), c.warned)
+        << c.file;
+    for (const char* id : {"0a1b2c3d4e", "0A1B2C3D4E", "0a1b2c3", "0a1b2c3d4f"}) {
+      EXPECT_FALSE(log.Contains(id)) << c.file;
+    }
+  }
+}
+
+// Each script function the entry object calls, and callbacks that host code calls, failing once
+// with no script error callback set.
+constexpr const char* kFailingMain = R"(
+local failing = "%s"
+local function check(name)
+  if name == failing and not _G.failed then
+    _G.failed = true
+    error(name .. " broke")
+  end
+end
+host.Zenk.GetInstance():SetLuaCallBack(function() check("native") end)
+function start()
+  check("start")
+  host.Mox.Dravel.AssetManager.Instance:LoadAssetAsync("main.lua", function() check("asset") end)
+end
+function update() check("update") end
+function lateUpdate() check("lateUpdate") end
+function onPause() check("onPause") end
+function onQuit() check("onQuit") end
+function onDestroy() check("onDestroy") end
+)";
+
+class LauncherScriptErrorTest : public LauncherTest,
+                                public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LauncherScriptErrorTest, IsLoggedOnceAtTheExceptionLevelWithItsTraceback) {
+  const std::string name = GetParam();
+  std::string main = kFailingMain;
+  main.replace(main.find("%s"), 2, name);
+  Pack(main);
+  Create();
+  Step(3);
+  if (name == "native") {
+    layer->Send({"platform_sdk", "init", "200"});
+    Step();
+  } else if (name == "onPause") {
+    engine.DeliverPause(true);
+  } else if (name == "onQuit") {
+    engine.DeliverQuit();
+  } else if (name == "onDestroy") {
+    DestroyLauncher();
+  }
+  const std::string text = name + " broke";
+  int lines = 0;
+  for (const auto& entry : log.entries()) {
+    if (entry.text.find(text) == std::string::npos) continue;
+    ++lines;
+    EXPECT_EQ(entry.type, engine::LogType::Exception) << entry.text;
+    EXPECT_NE(entry.text.find("\nstack traceback:"), std::string::npos) << entry.text;
+  }
+  EXPECT_EQ(lines, 1) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScriptFunction, LauncherScriptErrorTest,
+                         ::testing::Values("start", "update", "lateUpdate", "onPause", "onQuit",
+                                           "onDestroy", "native", "asset"));
 
 TEST(LauncherPorts, TheFirstPortNetstatDoesNotListIsChosenFromTheRange) {
   std::string allTaken;

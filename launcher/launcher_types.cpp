@@ -1,10 +1,12 @@
 #include "launcher/launcher_types.h"
 
 #include <string>
+#include <utility>
 
 #include "launcher/global_lua_env.h"
 #include "launcher/launcher.h"
 #include "launcher/lua_exception.h"
+#include "platform/lua/lua_delegate.h"
 #include "platform/lua/lua_table.h"
 #include "platform/reflect/class_builder.h"
 
@@ -39,16 +41,26 @@ void RegisterGlobalLuaEnv(reflect::Registry& registry) {
       .Method("Destroy", &GlobalLuaEnv::Destroy);
 }
 
+// The callback's result is not used: a script function may return anything or nothing.
+void SetScriptCallback(lua::Delegate<bool(const std::string&, const std::string&, bool)> callback) {
+  if (callback) {
+    LuaException::SetluaCallback(std::move(callback));
+  } else {
+    LuaException::SetluaCallback(nullptr);
+  }
+}
+
 void RegisterLuaException(reflect::Registry& registry) {
   reflect::Class<LuaException>(std::string(LuaException::kTypeName), registry)
-      .StaticField("s_HOST_EXCEPTION", &LuaException::s_HOST_EXCEPTION)
+      .StaticProperty("s_HOST_EXCEPTION", &LuaException::s_HOST_EXCEPTION,
+                      &LuaException::Sets_HOST_EXCEPTION)
       .StaticField("s_LUA_EXCEPTION", &LuaException::s_LUA_EXCEPTION)
       .StaticField("header", &LuaException::header)
       .StaticField("canReport", &LuaException::canReport)
       .StaticProperty("hasException", &LuaException::hasException)
       // Set-only: reading gives nil.
       .StaticProperty(
-          "luaCallback", [] { return LuaExceptionCallback{}; }, &LuaException::SetluaCallback)
+          "luaCallback", [] { return LuaExceptionCallback{}; }, &SetScriptCallback)
       .StaticProperty(
           "crashReportBeforeCallback", [] { return CrashReportBeforeCallback{}; },
           &LuaException::SetcrashReportBeforeCallback)

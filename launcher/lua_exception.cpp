@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/crash_report/crash_report_agent.h"
+#include "platform/engine/log.h"
 #include "platform/lua/lua_env.h"
 
 namespace Mox::Dravel {
@@ -36,6 +37,22 @@ std::vector<std::string> SplitAtColons(const std::string& line) {
   return parts;
 }
 
+// Runs one of the channel's callbacks with its flag set, and cleared however the call ends. A
+// report never raises: a failing callback is logged here, its script error having gone through
+// the channel already (to the crash reporter; the failing callback itself is skipped).
+template <class F>
+void RunCallback(bool& running, F call) {
+  running = true;
+  try {
+    call();
+  } catch (const std::exception& error) {
+    running = false;
+    engine::Debug::LogException(error);
+    return;
+  }
+  running = false;
+}
+
 }  // namespace
 
 void LuaException::SetluaCallback(LuaExceptionCallback callback) {
@@ -49,8 +66,8 @@ void LuaException::SetcrashReportBeforeCallback(CrashReportBeforeCallback callba
 void LuaException::ThrowException(const std::string& stack) {
   std::string text = stack;
   bool isLuaException = true;
-  if (StartsWith(text, s_HOST_EXCEPTION)) {
-    text = AfterLast(text, s_HOST_EXCEPTION);
+  if (StartsWith(text, s_HOST_EXCEPTION())) {
+    text = AfterLast(text, s_HOST_EXCEPTION());
     isLuaException = false;
   } else if (StartsWith(text, s_LUA_EXCEPTION)) {
     text = AfterLast(text, s_LUA_EXCEPTION);
@@ -90,20 +107,17 @@ void LuaException::ReportExcetionLua(const std::string& name, const std::string&
 
 void LuaException::ReportLua(const std::string& name, const std::string& /*msg*/,
                              const std::string& stack, bool isLuaException) {
-  // A callback that fails is reported through this channel again; it is not called back for
-  // its own failure, which would never end.
   if (!s_luaCallback || s_inScriptCallback) return;
-  s_inScriptCallback = true;
   const LuaExceptionCallback callback = s_luaCallback;
-  callback(name, stack, isLuaException);
-  s_inScriptCallback = false;
+  RunCallback(s_inScriptCallback, [&] { callback(name, stack, isLuaException); });
 }
 
 void LuaException::ReportToCrashReporter(const std::string& name, const std::string& msg,
                                          const std::string& stack) {
-  if (s_crashReportBeforeCallback) {
+  if (s_crashReportBeforeCallback && !s_inBeforeCallback) {
     const CrashReportBeforeCallback callback = s_crashReportBeforeCallback;
-    callback(hasException());
+    const bool had = hasException();
+    RunCallback(s_inBeforeCallback, [&] { callback(had); });
   }
   if (canReport) crash_report::CrashReportAgent::ReportException(name, msg, stack);
 }
@@ -113,6 +127,8 @@ void LuaException::ResetLuaEnv() {
   s_lastFirstLine.clear();
   s_luaCallback = nullptr;
   s_crashReportBeforeCallback = nullptr;
+  s_inScriptCallback = false;
+  s_inBeforeCallback = false;
 }
 
 void LuaException::DebugError(int /*value*/) {}

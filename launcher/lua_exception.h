@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/framework_delegates.h"
 #include "platform/lua/lua_error.h"
@@ -17,7 +18,12 @@ class LuaException {
   // The type name of the binding layer's script exception (lua::LuaError).
   static constexpr const char* kScriptExceptionTypeName = "lua.LuaError";
 
-  static inline std::string s_HOST_EXCEPTION{lua::kDefaultHostErrorPrefix};
+  // The binding layer's host prefix itself: setting it changes what the layer writes in front
+  // of host failures, so the two never disagree.
+  static const std::string& s_HOST_EXCEPTION() { return lua::HostErrorPrefix(); }
+  static void Sets_HOST_EXCEPTION(std::string prefix) {
+    lua::SetHostErrorPrefix(std::move(prefix));
+  }
   static inline std::string s_LUA_EXCEPTION = std::string(kScriptExceptionTypeName) + ": ";
   static inline std::string header;
   static inline std::string s_lastException;
@@ -52,7 +58,9 @@ class LuaException {
   // The first line of the last script error reported: the repeat check compares whole lines,
   // since the location kept in s_lastException drops the colons.
   static inline std::string s_lastFirstLine;
+  // Set while a callback runs: a callback that fails is not called back for its own failure.
   static inline bool s_inScriptCallback = false;
+  static inline bool s_inBeforeCallback = false;
 };
 
 }  // namespace Mox::Dravel

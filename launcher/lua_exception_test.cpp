@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/crash_reporter_config.h"
 #include "launcher/launcher.h"
 #include "launcher/launcher_test_content.h"
 
@@ -73,9 +74,9 @@ TEST_F(LuaExceptionTest, RepeatedFirstLineIsReportedOnce) {
 
 TEST_F(LuaExceptionTest, EmptyPrefixNeverMatches) {
   Listen();
-  LuaException::s_HOST_EXCEPTION.clear();
+  LuaException::Sets_HOST_EXCEPTION("");
   LuaException::ThrowException("m.lua:1: plain error\n");
-  LuaException::s_HOST_EXCEPTION = std::string(lua::kDefaultHostErrorPrefix);
+  LuaException::Sets_HOST_EXCEPTION(std::string(lua::kDefaultHostErrorPrefix));
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_TRUE(heard[0].isLuaException);
   EXPECT_EQ(heard[0].stack, "m.lua:1: plain error\n");
@@ -130,6 +131,104 @@ TEST_F(LuaExceptionTest, ScriptCallbackHearsEveryScriptErrorFromTheBinding) {
   EXPECT_FALSE(LuaException::hasException());
 }
 
+TEST_F(LuaExceptionTest, AScriptCallbackMayAnswerAnythingOrFailAndLaterErrorsStillReachIt) {
+  const struct {
+    const char* body;
+    int errorsLogged;  // the callback's own failures, logged where the report swallows them
+  } cases[] = {
+      {"", 0},
+      {"return true", 0},
+      {"return 'not a boolean'", 0},
+      {"error('callback broke')", 2},
+  };
+  StartContent();
+  for (const auto& c : cases) {
+    Host().Initialize();
+    LuaException::ResetLuaEnv();
+    CrashReportAgent::Reset();
+    CrashReportAgent::Init("0a1b2c3d4e");
+    log.Clear();
+    Host().DoString(std::string("heard = 0\n"
+                                "host.Mox.Dravel.LuaException.luaCallback = function()\n"
+                                "  heard = heard + 1\n") +
+                        c.body + "\nend",
+                    "setup.lua");
+    EXPECT_NO_THROW(LuaException::ThrowException("m.lua:1: first\n")) << c.body;
+    EXPECT_NO_THROW(LuaException::ReportExcetionHost("host", "", "")) << c.body;
+    EXPECT_EQ(Eval("return heard"), reflect::Value(2)) << c.body;
+    int logged = 0;
+    for (const auto& entry : log.entries()) {
+      if (entry.type == engine::LogType::Exception &&
+          entry.text.find("callback broke\nstack traceback:") != std::string::npos) {
+        ++logged;
+      }
+    }
+    EXPECT_EQ(logged, c.errorsLogged) << c.body;
+    // Both reports, and the callback's own failures, reach the crash reporter.
+    EXPECT_EQ(CrashReportAgent::reports().size(), std::size_t(2 + c.errorsLogged)) << c.body;
+  }
+}
+
+TEST_F(LuaExceptionTest, ResetFromInsideTheCallbackLetsTheNextCallbackHearAtOnce) {
+  StartContent();
+  Host().Initialize();
+  Host().DoString(
+      "local E = host.Mox.Dravel.LuaException\n"
+      "E.luaCallback = function()\n"
+      "  E.ResetLuaEnv()\n"
+      "  E.luaCallback = function(title) second = title end\n"
+      "  E.ThrowException('m.lua:2: from the first callback\\n')\n"
+      "end",
+      "setup.lua");
+  LuaException::ThrowException("m.lua:1: first\n");
+  EXPECT_EQ(Eval("return second"), reflect::Value(" from the first callback"));
+}
+
+TEST_F(LuaExceptionTest, ABeforeReportCallbackThatFailsIsNotCalledForItsOwnFailure) {
+  CrashReportAgent::Init("0a1b2c3d4e");
+  StartContent();
+  Host().Initialize();
+  Host().DoString(
+      "calls = 0\n"
+      "host.Mox.Dravel.LuaException.crashReportBeforeCallback = function()\n"
+      "  calls = calls + 1\n"
+      "  error('before broke')\n"
+      "end",
+      "setup.lua");
+  EXPECT_NO_THROW(LuaException::ThrowException("m.lua:1: first\n"));
+  EXPECT_EQ(Eval("return calls"), reflect::Value(1));
+  EXPECT_EQ(CrashReportAgent::reports().size(), 2u) << "the report and the callback's failure";
+  EXPECT_TRUE(log.Contains(engine::LogType::Exception, "before broke"));
+}
+
+TEST_F(LuaExceptionTest, SettingTheHostPrefixSetsTheBindingLayersPrefix) {
+  StartContent();
+  Host().Initialize();
+  Listen();
+  Host().DoString("host.Mox.Dravel.LuaException.s_HOST_EXCEPTION = 'host failure: '", "setup.lua");
+  EXPECT_EQ(lua::HostErrorPrefix(), "host failure: ");
+  EXPECT_EQ(Eval("return host.Mox.Dravel.LuaException.s_HOST_EXCEPTION"),
+            reflect::Value("host failure: "));
+  // A host member that fails inside a script call.
+  EXPECT_THROW(
+      Host().DoString("host.GlobalLuaEnv.Instance:DoString('return (', 'bad.lua')", "x.lua"),
+      lua::LuaError);
+  LuaException::Sets_HOST_EXCEPTION(std::string(lua::kDefaultHostErrorPrefix));
+  ASSERT_FALSE(heard.empty());
+  EXPECT_FALSE(heard.back().isLuaException) << heard.back().stack;
+  EXPECT_EQ(heard.back().stack.find("host failure: "), std::string::npos)
+      << "the prefix is cut off: " << heard.back().stack;
+}
+
+TEST_F(LuaExceptionTest, AnErrorWithoutAValueIsAnUnknownLuaError) {
+  StartContent();
+  Host().Initialize();
+  Listen();
+  EXPECT_THROW(Host().DoString("error(nil)", "x.lua"), lua::LuaError);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].stack.rfind("Unknown Lua Error\n", 0), 0u) << heard[0].stack;
+}
+
 TEST_F(LuaExceptionTest, DisposalWithHeldCallbacksIsAHostReport) {
   CrashReportAgent::Init("0a1b2c3d4e");
   StartContent();
@@ -145,7 +244,7 @@ TEST_F(LuaExceptionTest, InitCrashReporterStartsTheAgent) {
   Launcher launcher;
   launcher.InitCrashReporter();
   EXPECT_TRUE(CrashReportAgent::started());
-  EXPECT_EQ(CrashReportAgent::appId(), Launcher::crashReporterAppId);
+  EXPECT_EQ(CrashReportAgent::appId(), CrashReporterConfig::kDefaultAppId);
   EXPECT_FALSE(CrashReportAgent::debugMode());
   EXPECT_TRUE(CrashReportAgent::handlesUnhandledExceptions());
 }

@@ -11,5 +11,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dravel-player: %s\n%s", parsed.error.c_str(), player::PlayerUsage());
     return 2;
   }
-  return player::Player(*parsed.options, &player::Player::AttachLauncher).Run();
+  return player::Player(*parsed.options, &player::Player::AttachLauncher,
+                        &player::Player::EndLauncher)
+      .Run();
 }

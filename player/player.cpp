@@ -45,8 +45,12 @@ void Player::AttachLauncher(engine::GameObject& persistRoot) {
   persistRoot.AddComponent<Launcher>();
 }
 
-Player::Player(PlayerOptions options, Entry entry)
-    : options_(std::move(options)), entry_(std::move(entry)) {}
+void Player::EndLauncher() {
+  Launcher::ShutDownScripts();
+}
+
+Player::Player(PlayerOptions options, Entry entry, Exit exit)
+    : options_(std::move(options)), entry_(std::move(entry)), exit_(std::move(exit)) {}
 
 bool Player::PrepareFolders(std::string& error) const {
   std::error_code failure;
@@ -94,6 +98,13 @@ int Player::Run() {
   const std::string persistent =
       std::filesystem::absolute(options_.persistent).lexically_normal().string();
 
+  const std::string reason = RunFrames(data, persistent);
+  if (exit_) exit_();
+  engine::Debug::Log(engine::Format("player: stopped after {0} frames ({1})", framesRun_, reason));
+  return 0;
+}
+
+std::string Player::RunFrames(const std::string& data, const std::string& persistent) {
   engine::Engine engine;
   engine::Application::SetPersistentDataPath(persistent);
   engine::Application::SetStreamingAssetsPath(data);
@@ -119,8 +130,7 @@ int Player::Run() {
     ++framesRun_;
   }
   engine.DeliverQuit();
-  engine::Debug::Log(engine::Format("player: stopped after {0} frames ({1})", framesRun_, reason));
-  return 0;
+  return reason;
 }
 
 }  // namespace player

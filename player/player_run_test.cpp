@@ -64,6 +64,20 @@ TEST_F(PlayerRunTest, TheExampleStartsUpdatesKeepsItsSettingAndQuitsItself) {
   EXPECT_NE(second.output.find("hello: start, run 2"), std::string::npos) << second.output;
 }
 
+TEST_F(PlayerRunTest, AQuitWithScriptCallbacksHeldReportsNothing) {
+  const fs::path shipped = folder / "held_callbacks";
+  const pack::Packer::Result packed = pack::Packer::Pack(DRAVEL_HELD_CALLBACKS_CONTENT, shipped);
+  ASSERT_TRUE(packed.ok()) << packed.error;
+  const engine::ProcessResult run = engine::ProcessStart(
+      DRAVEL_PLAYER_BIN, {"--data", shipped.string(), "--persistent",
+                          (folder / "persistent").string(), "--fps", "0", "--frames", "300"});
+  ASSERT_TRUE(run.started) << run.error;
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("held callbacks: onDestroy"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("(the application quit)"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("heard"), std::string::npos) << run.output;
+}
+
 TEST_F(PlayerRunTest, AnUnreadableAnswersFileFailsStartUp) {
   const engine::ProcessResult run = engine::ProcessStart(
       DRAVEL_PLAYER_BIN,

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/engine/main_thread.h"
+#include "platform/engine/traced_exception.h"
 
 namespace engine {
 namespace {
@@ -32,18 +33,29 @@ LogState& State() {
   return state;
 }
 
+// The text of an exception, and the stack it was raised from when it knows it.
+std::string WithStack(const std::exception& error) {
+  const auto* traced = dynamic_cast<const TracedException*>(&error);
+  if (traced == nullptr || traced->stackTrace().empty()) return error.what();
+  return error.what() + ("\n" + traced->stackTrace());
+}
+
 // A subscriber that logs must not raise the event again from inside itself.
 thread_local bool raisingLogEvent = false;
 
 class DefaultLogHandler final : public LogHandler {
  public:
   void LogFormat(LogType type, const Object*, const std::string& message) override {
-    Emit(type, message, StackFor(type));
+    Emit(type, message, StackFor(type), message);
   }
 
   void LogException(const std::string& exceptionType, const std::string& message,
                     const std::string& stackTrace, const Object*) override {
-    Emit(LogType::Exception, exceptionType + ": " + message, stackTrace);
+    const std::string text = exceptionType + ": " + message;
+    // An exception's stack belongs on its line: the sink sees nothing else of the entry. The
+    // log event gets the two apart, as for every entry.
+    Emit(LogType::Exception, text, stackTrace,
+         stackTrace.empty() ? text : text + "\n" + stackTrace);
   }
 
  private:
@@ -57,7 +69,9 @@ class DefaultLogHandler final : public LogHandler {
     return provider ? provider(type) : std::string();
   }
 
-  static void Emit(LogType type, const std::string& text, const std::string& stackTrace) {
+  // `line` is what the sink writes; the log event gets `text` and `stackTrace`.
+  static void Emit(LogType type, const std::string& text, const std::string& stackTrace,
+                   const std::string& line) {
     LogSink sink;
     std::vector<std::pair<int, LogCallback>> subscribers;
     {
@@ -65,14 +79,14 @@ class DefaultLogHandler final : public LogHandler {
       sink = State().sink;
       if (MainThread::IsCurrent() && !raisingLogEvent) subscribers = State().subscribers;
     }
-    if (sink) sink(type, text);
+    if (sink) sink(type, line);
     if (subscribers.empty()) return;
     raisingLogEvent = true;
     for (auto& [id, callback] : subscribers) {
       try {
         callback(text, stackTrace, type);
       } catch (const std::exception& error) {
-        if (sink) sink(LogType::Exception, std::string("log subscriber failed: ") + error.what());
+        if (sink) sink(LogType::Exception, "log subscriber failed: " + WithStack(error));
       }
     }
     raisingLogEvent = false;
@@ -126,7 +140,8 @@ void Debug::LogException(const std::exception& error, const Object* context) {
   char* demangled = abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status);
   std::string typeName = status == 0 && demangled ? demangled : typeid(error).name();
   std::free(demangled);
-  LogException(typeName, error.what(), {}, context);
+  const auto* traced = dynamic_cast<const TracedException*>(&error);
+  LogException(typeName, error.what(), traced ? traced->stackTrace() : std::string(), context);
 }
 
 int Debug::AddLogMessageReceived(LogCallback callback) {

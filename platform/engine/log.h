@@ -48,6 +48,7 @@ class Debug {
   static void Write(LogType type, std::string_view message, const Object* context = nullptr);
   static void LogException(const std::string& exceptionType, const std::string& message,
                            const std::string& stackTrace = {}, const Object* context = nullptr);
+  // Named by the exception's type; an engine::TracedException gives its stack too.
   static void LogException(const std::exception& error, const Object* context = nullptr);
 
   static std::shared_ptr<LogHandler> logHandler();

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/traced_exception.h"
 
 namespace engine {
 namespace {
@@ -86,6 +89,43 @@ TEST_F(LogTest, ASubscriberThatLogsDoesNotRecurse) {
   Debug::Log("outer");
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(capture.Contains("from the subscriber"));
+}
+
+class TracedFailure : public std::runtime_error, public TracedException {
+ public:
+  TracedFailure(const char* what, std::string stack)
+      : std::runtime_error(what), stack_(std::move(stack)) {}
+  const std::string& stackTrace() const override { return stack_; }
+
+ private:
+  std::string stack_;
+};
+
+TEST_F(LogTest, AnExceptionsLineCarriesTheStackItWasRaisedFrom) {
+  std::vector<std::string> heard;
+  Debug::AddLogMessageReceived([&](const std::string& text, const std::string& stack, LogType) {
+    heard.push_back(text + "|" + stack);
+  });
+  Debug::LogException(TracedFailure("broke", "at main.lua:3"));
+  Debug::LogException(std::runtime_error("plain"));
+  const std::vector<LogCapture::Entry> entries = capture.entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].type, LogType::Exception);
+  EXPECT_EQ(entries[0].text, "engine::(anonymous namespace)::TracedFailure: broke\nat main.lua:3");
+  EXPECT_EQ(entries[1].text, "std::runtime_error: plain");
+  EXPECT_EQ(heard, (std::vector<std::string>{
+                       "engine::(anonymous namespace)::TracedFailure: broke|at main.lua:3",
+                       "std::runtime_error: plain|"}))
+      << "the log event keeps text and stack apart";
+}
+
+TEST_F(LogTest, AFailingSubscriberIsLoggedWithTheStackItFailedAt) {
+  Debug::AddLogMessageReceived([](const std::string&, const std::string&, LogType) {
+    throw TracedFailure("listener broke", "at listener.lua:7");
+  });
+  Debug::Log("outer");
+  EXPECT_TRUE(capture.Contains(LogType::Exception,
+                               "log subscriber failed: listener broke\nat listener.lua:7"));
 }
 
 }  // namespace

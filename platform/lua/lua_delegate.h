@@ -17,8 +17,9 @@ class Delegate;
 
 // A host delegate that may come from a script function: callable like std::function<R(A...)>,
 // and equal to another delegate made from the same script function (remove-by-identity). An
-// empty delegate does nothing and returns R{}; a failing script call is reported through the
-// error hook and returns R{}, as does a result that does not convert. Call on the main thread.
+// empty delegate does nothing and returns R{}, as does a result that does not convert; a failing
+// script call is reported through the error hook and then thrown as LuaError. Call on the main
+// thread.
 template <class R, class... A>
 class Delegate<R(A...)> {
  public:

@@ -73,14 +73,51 @@ TEST_F(DelegateTest, AbsentFunctionGivesAnEmptyDelegate) {
   EXPECT_EQ(lua::Delegate<int()>()(), 0);
 }
 
-TEST_F(DelegateTest, ScriptErrorInADelegateReachesTheHookAndReturnsTheDefault) {
-  const lua::Delegate<int(int)> failing(Function("return function(x) error('no ' .. x) end"),
-                                        registry);
-  EXPECT_EQ(failing(5), 0);
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0], "chunk:1: no 5");
+TEST_F(DelegateTest, AFailedCallIsReportedWithTheStackCleanThenThrownAsLuaError) {
+  const struct {
+    const char* function;
+    const char* text;
+  } cases[] = {
+      {"return function(x) error('no ' .. x) end", "chunk:1: no 5"},
+      {"return function() error(nil) end", "Unknown Lua Error"},
+      {"return function() error() end", "Unknown Lua Error"},
+      {"return function() return coroutine.create(print) end",
+       "a script function could not be called: "},
+  };
+  lua_State* L = env->state();
+  int topAtReport = -1;
+  env->SetErrorHook([&](const std::string& message, const std::string&) {
+    reports.push_back(message);
+    topAtReport = lua_gettop(L);
+  });
+  for (const auto& c : cases) {
+    reports.clear();
+    const lua::Delegate<int(int)> failing(Function(c.function), registry);
+    const int top = lua_gettop(L);
+    try {
+      failing(5);
+      ADD_FAILURE() << c.function << ": no throw";
+    } catch (const lua::LuaError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(c.text, 0), 0u) << error.what();
+      ASSERT_EQ(reports.size(), 1u) << c.function;
+      EXPECT_EQ(reports[0], error.what());
+    }
+    EXPECT_EQ(topAtReport, top) << c.function << ": the stack is clean before the report";
+    EXPECT_EQ(lua_gettop(L), top) << c.function;
+  }
   const lua::Delegate<int(int)> wrongResult(Function("return function() return 'x' end"), registry);
-  EXPECT_EQ(wrongResult(1), 0);
+  EXPECT_EQ(wrongResult(1), 0) << "a result that does not convert is no script error";
+}
+
+TEST_F(DelegateTest, AScriptErrorThroughAHostMemberIsAHostFailureToTheCallingScript) {
+  const std::vector<Value> results = env->DoString(R"(
+    local ok, err = pcall(gadget.Apply, gadget, function() error("inner") end)
+    return ok, err
+  )");
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0], Value(false));
+  EXPECT_EQ(results[1].AsString(), std::string(lua::HostErrorPrefix()) + "chunk:2: inner");
+  ASSERT_EQ(reports.size(), 1u) << "reported once, where it left Lua";
 }
 
 TEST_F(DelegateTest, CallWithResultsThrowsLuaError) {

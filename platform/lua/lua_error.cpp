@@ -57,6 +57,8 @@ int RunGuarded(lua_State* L, int (*body)(lua_State*)) noexcept {
 int MessageHandler(lua_State* L) {
   if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
     lua_pushvalue(L, 1);
+  } else if (lua_isnoneornil(L, 1)) {
+    lua_pushstring(L, kUnknownErrorText);
   } else if (!luaL_callmeta(L, 1, "__tostring") || lua_type(L, -1) != LUA_TSTRING) {
     lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
   }

@@ -7,16 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/traced_exception.h"
+
 namespace lua {
 
 // A Lua error that reached host code: what() is the error text ("main.lua:12: message"),
 // traceback() the Lua stack at the point of failure ("stack traceback:\n\t..."), empty for
-// errors found while loading a chunk.
-class LuaError : public std::runtime_error {
+// errors found while loading a chunk. The engine log writes the traceback with the text.
+class LuaError : public std::runtime_error, public engine::TracedException {
  public:
   LuaError(const std::string& message, std::string traceback)
       : std::runtime_error(message), traceback_(std::move(traceback)) {}
   const std::string& traceback() const { return traceback_; }
+  const std::string& stackTrace() const override { return traceback_; }
 
  private:
   std::string traceback_;
@@ -46,6 +49,9 @@ class PlainScriptError : public std::runtime_error {
 inline constexpr std::string_view kDefaultHostErrorPrefix = "[host] ";
 const std::string& HostErrorPrefix();
 void SetHostErrorPrefix(std::string prefix);
+
+// The text of an error raised without a value (error(nil), error()).
+inline constexpr const char* kUnknownErrorText = "Unknown Lua Error";
 
 namespace detail {
 

@@ -22,9 +22,17 @@ struct FunctionCallable {
 constexpr const char* kLateCallWarning =
     "a script function was called after its Lua state was closed; the call does nothing";
 
+// A failure of the call itself (an argument or a result that cannot cross): reported and raised
+// as a script error would be, so the host caller sees one kind of failure.
+[[noreturn]] void ThrowCallFailure(const detail::EnvCore& core, const std::exception& error) {
+  const std::string message = "a script function could not be called: " + std::string(error.what());
+  core.Report(message, "");
+  throw LuaError(message, "");
+}
+
 int PushedArguments(lua_State* L, std::span<const reflect::Value> args) {
   if (!lua_checkstack(L, static_cast<int>(args.size()) + 2)) {
-    throw LuaError("too many arguments for a script function", "");
+    throw ScriptError("too many arguments");
   }
   for (const reflect::Value& arg : args) detail::PushValue(L, arg);
   return static_cast<int>(args.size());
@@ -54,14 +62,13 @@ std::vector<reflect::Value> LuaFunction::Call(std::span<const reflect::Value> ar
   const int base = lua_gettop(L);
   lua_pushcfunction(L, &detail::MessageHandler);
   reference_->Push(L);
-  const int count = [&] {
-    try {
-      return PushedArguments(L, args);
-    } catch (...) {
-      lua_settop(L, base);
-      throw;
-    }
-  }();
+  int count = 0;
+  try {
+    count = PushedArguments(L, args);
+  } catch (const std::exception& error) {
+    lua_settop(L, base);
+    ThrowCallFailure(*core, error);
+  }
   if (lua_pcall(L, count, LUA_MULTRET, base + 1) != LUA_OK) {
     const std::string message = lua_tostring(L, -1);
     const std::string traceback = detail::TakeTraceback(L);
@@ -74,9 +81,9 @@ std::vector<reflect::Value> LuaFunction::Call(std::span<const reflect::Value> ar
   results.reserve(static_cast<std::size_t>(top - base - 1));
   try {
     for (int i = base + 2; i <= top; ++i) results.push_back(detail::ToValue(L, i));
-  } catch (...) {
+  } catch (const std::exception& error) {
     lua_settop(L, base);
-    throw;
+    ThrowCallFailure(*core, error);
   }
   lua_settop(L, base);
   return results;
@@ -88,21 +95,8 @@ reflect::Value LuaFunction::Invoke(std::span<const reflect::Value> args) const {
     if (reference_->FirstLateCall()) engine::Debug::LogWarning(kLateCallWarning);
     return {};
   }
-  const auto& core = reference_->core();
-  try {
-    std::vector<reflect::Value> results = Call(args);
-    return results.empty() ? reflect::Value() : std::move(results.front());
-  } catch (const LuaError& error) {
-    // The hook has heard it already; without one the log is the only place it can go.
-    if (!core->errorHook)
-      engine::Debug::LogError(std::string(error.what()) + "\n" + error.traceback());
-  } catch (const std::exception& error) {
-    const std::string message =
-        "a script function could not be called: " + std::string(error.what());
-    core->Report(message, "");
-    if (!core->errorHook) engine::Debug::LogError(message);
-  }
-  return {};
+  std::vector<reflect::Value> results = Call(args);
+  return results.empty() ? reflect::Value() : std::move(results.front());
 }
 
 reflect::Callable ToCallable(LuaFunction function) {

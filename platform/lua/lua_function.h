@@ -35,12 +35,13 @@ class LuaFunction {
   bool IsOpen() const { return reference_ && reference_->IsOpen(); }
   FunctionIdentity identity() const;
 
-  // A call whose caller takes the results: a Lua error goes to the error hook and is then
-  // thrown as LuaError, as is a call into a closed state.
+  // A call whose caller takes the results. Any failure (a Lua error, an argument or a result
+  // that cannot cross) goes to the error hook, with the Lua stack already back as it was, and is
+  // then thrown as LuaError. A call into a closed state throws LuaError unreported.
   std::vector<reflect::Value> Call(std::span<const reflect::Value> args) const;
-  // A delegate's call: never throws a Lua error into host code. An error goes to the hook (or
-  // the log without one) and the result is nil; after the state closed the call is logged once
-  // and does nothing.
+  // A delegate's call: the first result (nil without one), failures as Call. After the state
+  // closed the call does nothing and is logged once: a holder outliving the state is no error
+  // of the script.
   reflect::Value Invoke(std::span<const reflect::Value> args) const;
 
   // Pushes the function on a stack of its own state; false (nothing pushed) once the state is
@@ -59,7 +60,8 @@ class LuaFunction {
 };
 
 // A callable Value calling the function with delegate semantics (LuaFunction::Invoke), so any
-// reflect parameter of std::function type accepts a script function.
+// reflect parameter of std::function type accepts a script function. A script error comes out
+// of the callable as LuaError.
 reflect::Callable ToCallable(LuaFunction function);
 // The script function behind a callable made by ToCallable, or null.
 const LuaFunction* FunctionOf(const reflect::Callable& callable);
