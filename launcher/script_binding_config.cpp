@@ -9,14 +9,15 @@
 #include "content_update/content_update_types.h"
 #include "content_update/download_types.h"
 #include "core/core_types.h"
-#include "launcher/engine_service_types.h"
 #include "launcher/launcher_types.h"
 #include "net/net_types.h"
 #include "native_bridge/native_bridge_types.h"
 #include "platform/engine/asset_types.h"
 #include "platform/engine/engine_types.h"
+#include "platform/engine/service_types.h"
 #include "platform/lua/member_policy.h"
 #include "platform/reflect/type.h"
+#include "platform/sequencer/sequencer_types.h"
 
 namespace Mox::Dravel {
 namespace {
@@ -400,7 +401,8 @@ void ScriptBindingConfig::RegisterScriptTypes(reflect::Registry& registry) {
   if (!registered.insert(&registry).second) return;
   engine::RegisterEngineTypes(registry);
   engine::RegisterAssetTypes(registry);
-  RegisterEngineServiceTypes(registry);
+  engine::RegisterServiceTypes(registry);
+  sequencer::RegisterSequencerTypes(registry);
   RegisterCoreTypes(registry);
   RegisterAssetScriptTypes(registry);
   RegisterLauncherTypes(registry);
