@@ -97,10 +97,10 @@ std::vector<Entry> BuildEntries() {
       System("Zenk", kProvided),
       System("Mox.Dravel.LocalLog"),
       System("Mox.Dravel.InputBrain"),
-      // Closed singletons: each shows its instance getter, a static member of its T.
+      // Closed singletons: each shows its instance getter, which its T inherits.
       System("Mox.Dravel.MonoSingleton<InputBrain>"),
-      System("Mox.Dravel.MonoSingleton<PbGenerateManager>"),
-      System("Mox.Dravel.MonoSingleton<NetworkManager>"),
+      System("Mox.Dravel.MonoSingleton<PbGenerateManager>", kProvided),
+      System("Mox.Dravel.MonoSingleton<NetworkManager>", kProvided),
       System("Mox.Dravel.MonoSingleton<LocalLog>"),
       System("Mox.Dravel.Singleton<GlobalLuaEnv>", kProvided),
       System("Mox.Dravel.Singleton<QualityManager>"),
