@@ -8,6 +8,7 @@
 
 #include "content_update/asset_packet_manager.h"
 #include "core/local_storage.h"
+#include "core/platform_interface.h"
 #include "platform/catalog/catalog.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
@@ -32,9 +33,13 @@ class AssetSystemTest : public ::testing::Test {
     engine::Application::SetStreamingAssetsPath(shipped.string());
     engine::Application::SetPersistentDataPath(persistent.string());
     catalog::Catalog::ResetInstance();
+    PlatformInterface::ResetForTests();
+    LocalStorage::ResetForTests();
   }
   ~AssetSystemTest() override {
     catalog::Catalog::ResetInstance();
+    LocalStorage::ResetForTests();
+    PlatformInterface::ResetForTests();
     fs::remove_all(root);
   }
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "assets/asset_loader_manager.h"
+#include "core/local_storage.h"
+#include "core/platform_interface.h"
 #include "platform/catalog/catalog.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
@@ -45,12 +47,16 @@ class AssetContentTest : public ::testing::Test {
     engine::Application::SetStreamingAssetsPath((root / "shipped").string());
     engine::Application::SetPersistentDataPath((root / "persistent").string());
     catalog::Catalog::ResetInstance();
+    PlatformInterface::ResetForTests();
+    LocalStorage::ResetForTests();
     ResetManager();
   }
 
   ~AssetContentTest() override {
     ResetManager();
     catalog::Catalog::ResetInstance();
+    LocalStorage::ResetForTests();
+    PlatformInterface::ResetForTests();
     engine::Application::Reset();
     engine::Shader::Reset();
     engine::Resources::Reset();

@@ -10,8 +10,11 @@ namespace Mox::Dravel {
 void RegisterAssetScriptTypes(reflect::Registry& registry) {
   using ObjectKeyCallback = AssetManager::ObjectKeyCallback;
   using Action = AssetManager::Action;
+  // The instance getter belongs to the closed singleton, which scripts reach as a type too.
+  reflect::Class<Singleton<AssetManager>>("Mox.Dravel.Singleton<AssetManager>", registry)
+      .StaticProperty("Instance", [] { return &AssetManager::Instance(); });
   reflect::Class<AssetManager>("Mox.Dravel." + std::string(AssetManager::kTypeName), registry)
-      .StaticProperty("Instance", [] { return &AssetManager::Instance(); })
+      .Base<Singleton<AssetManager>>()
       // Lambdas: the template forms of these names defeat picking the overload by signature.
       .Method("LoadAssetAsync",
               [](AssetManager& assets, const std::string& key, ObjectKeyCallback onComplete) {
@@ -29,6 +32,7 @@ void RegisterAssetScriptTypes(reflect::Registry& registry) {
       .Method("PreloadAssets",
               reflect::Select<void(const std::string&, Action)>(&AssetManager::PreloadAssets))
       .Method("PreloadShaderVariants", &AssetManager::PreloadShaderVariants)
+      .Method("PreloadUIPackages", &AssetManager::PreloadUIPackages)
       .Method("ReleaseAsset", &AssetManager::ReleaseAsset)
       .Method("ClearUnUsedAssets", &AssetManager::ClearUnUsedAssets)
       .Method("ClearSingleAsset", &AssetManager::ClearSingleAsset)
@@ -40,7 +44,16 @@ void RegisterAssetScriptTypes(reflect::Registry& registry) {
       .Method("Initialize", reflect::Select<void(std::function<void()>)>(&AssetManager::Initialize))
       .Method("Reset", &AssetManager::Reset)
       .Method("PredownloadBundles", &AssetManager::PredownloadBundles)
-      .Method("StartPreload", &AssetManager::StartPreload);
+      .Method("StartPreload", &AssetManager::StartPreload)
+      .Method("PreloadBundle",
+              [](AssetManager& assets, const std::string& primaryKey, const std::string& bundleUrl,
+                 AssetManager::BundleCallback callback) {
+                assets.PreloadBundle(primaryKey, bundleUrl, callback);
+              })
+      .Method("StopDownload", &AssetManager::StopDownload)
+      .Method("OnHide", &AssetManager::OnHide)
+      .Method("OnActive", &AssetManager::OnActive)
+      .Property("isDownloading", &AssetManager::isDownloading);
 }
 
 }  // namespace Mox::Dravel

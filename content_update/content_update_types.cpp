@@ -1,9 +1,18 @@
 #include "content_update/content_update_types.h"
 
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
+#include <google/protobuf/util/json_util.h>
+#include <google/protobuf/util/message_differencer.h>
+
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "content_update/asset_update_manager.h"
 #include "content_update/proto/md5.pb.h"
@@ -14,21 +23,65 @@ namespace {
 
 using Manager = AssetUpdateManager;
 
-// The manifest as scripts read it: the map of relative paths to digest and size.
+// What every generated message offers scripts: parse and write as byte strings, size, clone,
+// merge, equality with the fields it does not know included, a hash code that equal messages
+// share, and the Protocol Buffers JSON form as its text.
+template <class M>
+void AddMessageMembers(reflect::Class<M>& message, const std::string& typeName) {
+  message.template Constructor<>()
+      .StaticMethod("ParseFrom",
+                    [typeName](std::string_view bytes) {
+                      auto parsed = std::make_shared<M>();
+                      if (!parsed->ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
+                        throw std::invalid_argument("the bytes are not a " + typeName);
+                      }
+                      return parsed;
+                    })
+      .Method("ToByteArray", [](const M& self) { return self.SerializeAsString(); })
+      .Method("CalculateSize", [](const M& self) { return self.ByteSizeLong(); })
+      .Method("Clone", [](const M& self) { return std::make_shared<M>(self); })
+      .Method("MergeFrom", [](M& self, const M& other) { self.MergeFrom(other); })
+      .Method("Equals",
+              [](const M& self, const M* other) {
+                return other != nullptr &&
+                       google::protobuf::util::MessageDifferencer::Equals(self, *other);
+              })
+      // Deterministic bytes order the map by key, so equal messages hash alike.
+      .Method("GetHashCode",
+              [](const M& self) {
+                std::string bytes;
+                google::protobuf::io::StringOutputStream stream(&bytes);
+                google::protobuf::io::CodedOutputStream coded(&stream);
+                coded.SetSerializationDeterministic(true);
+                self.SerializeToCodedStream(&coded);
+                coded.Trim();
+                return static_cast<std::int32_t>(std::hash<std::string>{}(bytes));
+              })
+      .Method("ToString", [](const M& self) {
+        std::string text;
+        if (!google::protobuf::util::MessageToJsonString(self, &text).ok()) text.clear();
+        return text;
+      });
+}
+
+// The manifest as scripts use it: the map of relative paths to digest and size.
 void RegisterManifest(reflect::Registry& registry) {
-  reflect::Class<cproto::MD5Struct>("Cproto.MD5Struct", registry)
-      .Constructor<>()
+  const std::string entryName = "Cproto.MD5Struct";
+  reflect::Class<cproto::MD5Struct> entry(entryName, registry);
+  AddMessageMembers(entry, entryName);
+  entry
       .Property(
           "Md5", [](const cproto::MD5Struct& entry) { return entry.md5(); },
           [](cproto::MD5Struct& entry, const std::string& value) { entry.set_md5(value); })
       .Property(
           "SizeB", [](const cproto::MD5Struct& entry) { return entry.sizeb(); },
           [](cproto::MD5Struct& entry, std::uint32_t value) { entry.set_sizeb(value); });
-  reflect::Class<cproto::MD5Message>("Cproto.MD5Message", registry)
-      .Constructor<>()
-      .Property("Md5", [](const cproto::MD5Message& message) {
-        return std::map<std::string, cproto::MD5Struct>(message.md5().begin(), message.md5().end());
-      });
+  const std::string messageName = "Cproto.MD5Message";
+  reflect::Class<cproto::MD5Message> message(messageName, registry);
+  AddMessageMembers(message, messageName);
+  message.Property("Md5", [](const cproto::MD5Message& message) {
+    return std::map<std::string, cproto::MD5Struct>(message.md5().begin(), message.md5().end());
+  });
 }
 
 void RegisterEvents(reflect::Registry& registry) {

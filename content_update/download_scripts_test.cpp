@@ -81,5 +81,49 @@ TEST(DownloadScriptsTest, ScriptsFetchThroughTheHelperAndTheDispatcher) {
   fs::remove_all(persistent);
 }
 
+// Scripts see the pool of limited downloaders and can give one back.
+TEST(DownloadScriptsTest, ScriptsSeeThePoolOfLimitedDownloadersAndReturnOne) {
+  engine::LogCapture log;
+  peers::HttpServer server;
+  engine::Engine engine;
+  const fs::path persistent = fs::temp_directory_path() / ("dlp_" + std::to_string(::getpid()));
+  engine::Application::SetPersistentDataPath(persistent.string());
+
+  GlobalLuaEnv& lua = GlobalLuaEnv::Instance();
+  lua.Initialize();
+  lua.LuaEnv()->Global().Set("URL", reflect::Value(server.Url("/missing.bundle")));
+  lua.DoString(R"(
+    local D = host.Mox.Dravel.AssetDownloadManager
+    D.ResetEnv()
+    local idle = #D.packetDownloaderList
+    D.DownloadPacket(URL, 'aa/missing.bundle', function(ok, path, err) failure = err end, nil,
+                     true, 256)
+    local downloader = D.downloadingPacketDownloaderList[1]
+    busy = #D.downloadingPacketDownloaderList
+    idleTaken = idle - #D.packetDownloaderList
+    path, sleep = downloader.downloadPath, downloader.downloadHandler.m_SleepTime
+    D.ReturnLimitPacketDownloader(downloader)
+    busyAfter = #D.downloadingPacketDownloaderList
+    returned = rawequal(D.packetDownloaderList[#D.packetDownloaderList], downloader)
+  )",
+               "test");
+  const auto result = [&](std::string_view key) { return lua.LuaEnv()->Global().RawGet(key); };
+  EXPECT_EQ(result("busy"), reflect::Value(1));
+  EXPECT_LE(result("idleTaken").AsInt(), 1) << "an idle one is reused, or a new one made";
+  EXPECT_EQ(result("path"), reflect::Value("aa/missing.bundle"));
+  EXPECT_EQ(result("sleep"), reflect::Value(272));
+  EXPECT_EQ(result("busyAfter"), reflect::Value(0));
+  EXPECT_EQ(result("returned"), reflect::Value(true));
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (result("failure").IsNil() && std::chrono::steady_clock::now() < deadline) {
+    engine.Step(1.0 / 30);
+    std::this_thread::yield();
+  }
+  EXPECT_FALSE(result("failure").IsNil()) << "the download still reports";
+
+  lua.Destroy();
+  fs::remove_all(persistent);
+}
+
 }  // namespace
 }  // namespace Mox::Dravel

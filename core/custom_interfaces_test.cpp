@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/platform_interface.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -29,8 +30,13 @@ class CustomInterfacesTest : public ::testing::Test {
     Application::SetPersistentDataPath((root / "persistent").string());
     Application::SetStreamingAssetsPath("/shipped");
     Application::SetDataPath("/app/Data");
+    PlatformInterface::ResetForTests();
   }
-  ~CustomInterfacesTest() override { fs::remove_all(root); }
+  ~CustomInterfacesTest() override {
+    PlatformInterface::ResetForTests();
+    Application::Reset();
+    fs::remove_all(root);
+  }
 
   void PutUpgradeCopy(const std::string& relative) {
     fs::create_directories((upgrade() / relative).parent_path());

@@ -86,6 +86,13 @@ bool FileUtil::Exists(const std::string& path) {
 }
 
 std::optional<std::string> FileUtil::LoadFileByPath(const std::string& path) {
+  // A folder opens as a stream that reads nothing: it would pass as an empty file.
+  std::error_code status;
+  if (fs::is_directory(path, status)) {
+    engine::Debug::LogError("Load " + path + " failed. " +
+                            std::make_error_code(std::errc::is_a_directory).message());
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     engine::Debug::LogError("Load " + path + " failed. " + std::strerror(errno));

@@ -16,7 +16,7 @@ class FileUtil {
 
   // Whether a file (not a folder) exists at the path.
   static bool Exists(const std::string& path);
-  // The whole file as text; none after logging the failure.
+  // The whole file as text; none after logging the failure (a folder is a failure too).
   static std::optional<std::string> LoadFileByPath(const std::string& path);
   // Creates or replaces the file (its folder must exist); error is cleared on success.
   static bool WriteBytes(const std::string& path, std::span<const std::uint8_t> content,

@@ -96,8 +96,13 @@ TEST_F(FileUtilTest, WritesCreateOrReplaceFilesAndReportAMissingFolder) {
 
 TEST_F(FileUtilTest, LoadFileByPathGivesTheTextOrLogsTheFailure) {
   EXPECT_EQ(FileUtil::LoadFileByPath(Put("t.txt", "中文")), "中文");
-  EXPECT_EQ(FileUtil::LoadFileByPath(At("missing.txt")), std::nullopt);
-  EXPECT_TRUE(log.Contains(engine::LogType::Error, "Load " + At("missing.txt") + " failed. "));
+  EXPECT_TRUE(log.entries().empty());
+  fs::create_directories(root / "folder");
+  for (const char* unreadable : {"missing.txt", "folder"}) {
+    EXPECT_EQ(FileUtil::LoadFileByPath(At(unreadable)), std::nullopt) << unreadable;
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "Load " + At(unreadable) + " failed. "))
+        << unreadable;
+  }
   EXPECT_TRUE(FileUtil::Exists(At("t.txt")));
   EXPECT_FALSE(FileUtil::Exists(At("missing.txt")));
   EXPECT_FALSE(FileUtil::Exists(root.string()));

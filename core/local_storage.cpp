@@ -146,6 +146,10 @@ void LocalStorage::Save() {
   SaveSettings(_fileName, s._settingDic);
 }
 
+void LocalStorage::ResetForTests() {
+  state() = State();
+}
+
 void LocalStorage::Read() {
   State& s = state();
   if (s._readFlag) return;

@@ -64,6 +64,10 @@ class LocalStorage {
   // a failure is logged and thrown as std::runtime_error.
   static void SaveBytes(const std::string& filename, std::span<const std::uint8_t> content,
                         int len);
+
+  // Back to the first start: empty dictionaries, no user or model files, "storage.json" unread.
+  // Tests only: each case starts from its own folders.
+  static void ResetForTests();
 };
 
 }  // namespace Mox::Dravel

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/platform_interface.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -26,8 +27,14 @@ class LocalStorageTest : public ::testing::Test {
     fs::create_directories(root);
     engine::Application::SetPersistentDataPath(root.string());
     engine::Application::SetDataPath((root / "app").string());
+    PlatformInterface::ResetForTests();
+    LocalStorage::ResetForTests();
   }
-  ~LocalStorageTest() override { fs::remove_all(root); }
+  ~LocalStorageTest() override {
+    LocalStorage::ResetForTests();
+    PlatformInterface::ResetForTests();
+    fs::remove_all(root);
+  }
 
   void Put(const std::string& relative, const std::string& content) {
     fs::create_directories((data() / relative).parent_path());

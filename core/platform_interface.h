@@ -35,6 +35,10 @@ class PlatformInterface {
   virtual std::string GetWritePath(const std::string& relativePath);
   virtual void OpenUrl(const std::string& url);
 
+  // Forgets the provider, so the next read makes one for the folders and platform set then.
+  // Tests only: each case starts from its own folders.
+  static void ResetForTests() { s_instance.reset(); }
+
   // "\" becomes "/" and the whole path is lower-cased.
   static std::string StandardlizePath(std::string_view path);
 

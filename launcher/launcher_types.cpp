@@ -1,5 +1,7 @@
 #include "launcher/launcher_types.h"
 
+#include <lua.hpp>
+
 #include <string>
 #include <utility>
 
@@ -21,8 +23,10 @@ reflect::Value RequireResults(GlobalLuaEnv& env, const std::string& filePath) {
 
 void RegisterGlobalLuaEnv(reflect::Registry& registry) {
   using Results = GlobalLuaEnv::Results;
+  reflect::Class<Singleton<GlobalLuaEnv>>("Mox.Dravel.Singleton<GlobalLuaEnv>", registry)
+      .StaticProperty("Instance", [] { return &GlobalLuaEnv::Instance(); });
   reflect::Class<GlobalLuaEnv>(std::string(GlobalLuaEnv::kTypeName), registry)
-      .StaticProperty("Instance", [] { return &GlobalLuaEnv::Instance(); })
+      .Base<Singleton<GlobalLuaEnv>>()
       .StaticField("_luaGcInterval", &GlobalLuaEnv::_luaGcInterval)
       .Method("Initialize", reflect::Select<void()>(&GlobalLuaEnv::Initialize))
       .Method("LoadMain", &GlobalLuaEnv::LoadMain)
@@ -38,7 +42,13 @@ void RegisterGlobalLuaEnv(reflect::Registry& registry) {
       .Method("Require", &RequireResults)
       .Method("Tick", &GlobalLuaEnv::Tick)
       .Method("CollectAll", &GlobalLuaEnv::CollectAll)
-      .Method("Destroy", &GlobalLuaEnv::Destroy);
+      .Method("Destroy", &GlobalLuaEnv::Destroy)
+      // The native state as a light userdata (NULL without a state). The state handle itself
+      // and GetRawLFromEnv, which takes one, have no script value.
+      .RawMethod("GetRawLuaL", [](const GlobalLuaEnv& env, lua_State* L) {
+        lua_pushlightuserdata(L, env.GetRawLuaL());
+        return 1;
+      });
 }
 
 // The callback's result is not used: a script function may return anything or nothing.

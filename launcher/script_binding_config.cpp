@@ -9,14 +9,15 @@
 #include "content_update/content_update_types.h"
 #include "content_update/download_types.h"
 #include "core/core_types.h"
-#include "launcher/engine_service_types.h"
 #include "launcher/launcher_types.h"
 #include "net/net_types.h"
 #include "native_bridge/native_bridge_types.h"
 #include "platform/engine/asset_types.h"
 #include "platform/engine/engine_types.h"
+#include "platform/engine/service_types.h"
 #include "platform/lua/member_policy.h"
 #include "platform/reflect/type.h"
+#include "platform/sequencer/sequencer_types.h"
 
 namespace Mox::Dravel {
 namespace {
@@ -96,10 +97,10 @@ std::vector<Entry> BuildEntries() {
       System("Zenk", kProvided),
       System("Mox.Dravel.LocalLog"),
       System("Mox.Dravel.InputBrain"),
-      // Closed singletons: each shows its instance getter, a static member of its T.
+      // Closed singletons: each shows its instance getter, which its T inherits.
       System("Mox.Dravel.MonoSingleton<InputBrain>"),
-      System("Mox.Dravel.MonoSingleton<PbGenerateManager>"),
-      System("Mox.Dravel.MonoSingleton<NetworkManager>"),
+      System("Mox.Dravel.MonoSingleton<PbGenerateManager>", kProvided),
+      System("Mox.Dravel.MonoSingleton<NetworkManager>", kProvided),
       System("Mox.Dravel.MonoSingleton<LocalLog>"),
       System("Mox.Dravel.Singleton<GlobalLuaEnv>", kProvided),
       System("Mox.Dravel.Singleton<QualityManager>"),
@@ -400,7 +401,8 @@ void ScriptBindingConfig::RegisterScriptTypes(reflect::Registry& registry) {
   if (!registered.insert(&registry).second) return;
   engine::RegisterEngineTypes(registry);
   engine::RegisterAssetTypes(registry);
-  RegisterEngineServiceTypes(registry);
+  engine::RegisterServiceTypes(registry);
+  sequencer::RegisterSequencerTypes(registry);
   RegisterCoreTypes(registry);
   RegisterAssetScriptTypes(registry);
   RegisterLauncherTypes(registry);

@@ -3,20 +3,106 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "assets/asset_manager.h"
 #include "core/local_storage.h"
 #include "launcher/launcher.h"
 #include "launcher/launcher_test_content.h"
+#include "net/http_data.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/material.h"
+#include "platform/engine/renderer.h"
+#include "platform/engine/shader.h"
+#include "platform/engine/sprite.h"
+#include "platform/engine/text_asset.h"
+#include "platform/engine/texture.h"
+#include "platform/lua/member_policy.h"
 #include "platform/reflect/convert.h"
+#include "platform/reflect/type.h"
+#include "platform/sequencer/sequence_asset.h"
+#include "ui/toolkit/ui_package.h"
 
 namespace Mox::Dravel {
 namespace {
 
 using reflect::Value;
+using Names = std::set<std::string>;
 
 class ScriptBindingConfigTest : public LuaHostTest {};
+
+// What one provided row's type offers scripts, from its own description (the engine stand-in's
+// for the engine's types): the list of the row then decides which of these scripts see.
+struct Surface {
+  // Every public member the type itself declares for scripts; inherited ones are their type's.
+  Names members;
+  // Public members that this build keeps from scripts whatever the list says.
+  Names hidden = {};
+  // Named by the list, but the part of the system they belong to is still to come.
+  Names notBuilt = {};
+  // An object of the type, for its instance members; types of static members only have none.
+  std::function<Value()> instance = {};
+};
+
+// Resolves a row by its path below `host`, and tells whether a member reads from Lua (a hidden
+// or missing member gives no value at all, a visible one a value, nil included).
+constexpr const char* kProbes = R"(
+  function resolve(path)
+    local node = host
+    for part in string.gmatch(path, '[^.]+') do
+      node = node[part]
+      if node == nil then return nil end
+    end
+    return node
+  end
+  function visible(target, name)
+    if target == nil then return false end
+    local ok, count = pcall(function() return select('#', host.get(target, name)) end)
+    if not ok then error('reading ' .. name .. ': ' .. tostring(count)) end
+    return count == 1
+  end
+)";
+
+// The last list of each named row, as the binding list keeps them.
+std::map<std::string, const ScriptBindingConfig::Entry*> LastEntries() {
+  std::map<std::string, const ScriptBindingConfig::Entry*> last;
+  for (const auto& entry : ScriptBindingConfig::LuaCallHostDict()) {
+    if (!entry.fullName.empty()) last[std::string(entry.fullName)] = &entry;
+  }
+  return last;
+}
+
+// "a b c" as the names a, b and c.
+Names Words(std::string_view text) {
+  Names names;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    if (end > start) names.emplace(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
+Names OwnMembers(const reflect::Type& type) {
+  Names names;
+  for (const auto& property : type.properties()) names.insert(property.name);
+  for (const auto& method : type.methods()) names.insert(method.name);
+  return names;
+}
+
+Names Joined(std::initializer_list<const Names*> sets) {
+  Names joined;
+  for (const Names* set : sets) joined.insert(set->begin(), set->end());
+  return joined;
+}
 
 TEST_F(ScriptBindingConfigTest, ListCountsItsAdditionsAndDistinctTypes) {
   int additions = 0;
@@ -64,6 +150,114 @@ TEST_F(ScriptBindingConfigTest, ScriptsKeepSettingsAndHashFilesThroughTheCoreHel
             Value("d41d8cd98f00b204e9800998ecf8427e"));
 }
 
+TEST_F(ScriptBindingConfigTest, FileHelpersAnswerTheirOutParametersAsExtraResults) {
+  StartContent();
+  std::ofstream(root / "shipped" / "extra.txt") << "shipped";
+  Host().Initialize();
+  Host().LuaEnv()->Global().RawSet("folder", Value((root / "persistent").string()));
+  Host().DoString(R"(
+    local FileUtil = host.Mox.Dravel.FileUtil
+    wrote, wroteErr = FileUtil.WriteBytes(folder .. '/a.bin', 'x\0y')
+    moved, movedErr = FileUtil.MoveOverwrite(folder .. '/a.bin', folder .. '/b.bin')
+    failed, failedErr = FileUtil.WriteString(folder .. '/no/such/c.txt', 'z')
+    unmoved, unmovedErr = FileUtil.MoveOverwrite(folder .. '/a.bin', folder .. '/b.bin')
+    copied, copiedErr = FileUtil.CopyFromSteamingAssetToPersistent('extra.txt')
+    refused, refusedErr = FileUtil.CopyFromSteamingAssetToPersistent('../extra.txt')
+  )",
+                  "test");
+  struct Outcome {
+    const char* ok;
+    const char* error;
+    bool succeeded;
+  };
+  for (const Outcome& c :
+       {Outcome{"wrote", "wroteErr", true}, Outcome{"moved", "movedErr", true},
+        Outcome{"failed", "failedErr", false}, Outcome{"unmoved", "unmovedErr", false},
+        Outcome{"copied", "copiedErr", true}, Outcome{"refused", "refusedErr", false}}) {
+    EXPECT_EQ(Host().LuaEnv()->Global().RawGet(c.ok), Value(c.succeeded)) << c.ok;
+    const Value error = Host().LuaEnv()->Global().RawGet(c.error);
+    EXPECT_EQ(error.IsNil(), c.succeeded) << c.error;
+    if (!c.succeeded) {
+      EXPECT_FALSE(error.AsString().empty()) << c.error;
+    }
+  }
+  EXPECT_EQ(Eval("return refusedErr"), Value("Refused path: ../extra.txt"));
+  std::ifstream moved(root / "persistent" / "b.bin", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(moved), {}), std::string("x\0y", 3));
+  std::ifstream copied(root / "persistent" / "extra.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "shipped");
+}
+
+TEST_F(ScriptBindingConfigTest, ScriptsReadASettingsFileAsATableAndNeverItsRawText) {
+  StartContent();
+  Host().Initialize();
+  Host().DoString(R"(
+    local storage = host.Mox.Dravel.LocalStorage
+    storage.SaveToFile('cfg.json', '{"name":"\\u4e2d","list":[1,2],"on":true,"none":null}')
+    local cfg = storage.ReadFromFile('cfg.json', true)
+    name, second, on, none = cfg.name, cfg.list[2], cfg.on, cfg.none
+    text = storage.ReadFromFile('cfg.json', false)
+    missing = storage.ReadFromFile('none.json', true)
+  )",
+                  "test");
+  EXPECT_EQ(Eval("return name"), Value("中"));
+  EXPECT_EQ(Eval("return second"), Value(2));
+  EXPECT_EQ(Eval("return on"), Value(true));
+  EXPECT_EQ(Eval("return none"), Value());
+  EXPECT_EQ(Eval("return text"), Value(R"({"name":"中","list":[1,2],"on":true,"none":null})"));
+  EXPECT_EQ(Eval("return missing"), Value());
+  EXPECT_EQ(Eval("return host.Mox.Dravel.LocalStorage.ReadStrFromFile"), Value());
+}
+
+TEST_F(ScriptBindingConfigTest, ScriptsDriveTheBundleQueueAndPreloadUIPackages) {
+  StartContent();
+  Host().Initialize();
+  AssetManager::Instance().SetBundlesDict({{"LOOM/a.bundle", "http://cdn.invalid/a"}});
+  Host().DoString(R"(
+    local assets = host.Mox.Dravel.AssetManager.Instance
+    assets:PreloadBundle('Image/b.bundle', 'http://cdn.invalid/b', function(key, url, ok)
+      answer = key .. '|' .. url .. '|' .. tostring(ok)
+    end)
+    assets:PredownloadBundles()
+    during = assets.isDownloading
+    assets:StopDownload()
+    after = assets.isDownloading
+    assets:OnHide()
+    assets:OnActive()
+    progress = {}
+    assets:PreloadUIPackages({'Login', 'Main'}, true, function(count)
+      progress[#progress + 1] = count
+    end)
+  )",
+                  "test");
+  AssetManager::Instance().SetBundlesDict({});
+  EXPECT_EQ(Eval("return answer"), Value("Image/b.bundle|http://cdn.invalid/b|true"))
+      << "a bundle the table lacks answers at once";
+  EXPECT_EQ(Eval("return during"), Value(true)) << "the run waits on a bundle that never reports";
+  EXPECT_EQ(Eval("return after"), Value(false));
+  EXPECT_TRUE(log.Contains("[Asset] OnHide: downloading = False"));
+  EXPECT_TRUE(log.Contains("[Asset] OnActive: downloading = False"));
+  EXPECT_EQ(Eval("return table.concat(progress, ',')"), Value("1,2"));
+  EXPECT_NE(Loomkit::UIPackage::GetByName("Main"), nullptr);
+  Loomkit::UIPackage::RemoveAllPackages();
+}
+
+TEST_F(ScriptBindingConfigTest, ClosedSingletonsGiveTheInstanceAndTheHostGivesItsRawState) {
+  StartContent();
+  Host().Initialize();
+  EXPECT_EQ(Eval("local dravel = host.Mox.Dravel\n"
+                 "return rawequal(dravel['Singleton<AssetManager>'].Instance, "
+                 "dravel.AssetManager.Instance) and rawequal(dravel['Singleton<GlobalLuaEnv>']"
+                 ".Instance, host.GlobalLuaEnv.Instance)"),
+            Value(true));
+  Host().DoString("raw = host.GlobalLuaEnv.Instance:GetRawLuaL()", "test");
+  EXPECT_EQ(Eval("return type(raw)"), Value("userdata"));
+  lua_State* L = Host().GetRawLuaL();
+  lua_getglobal(L, "raw");
+  EXPECT_EQ(lua_touserdata(L, -1), static_cast<void*>(L));
+  lua_pop(L, 1);
+}
+
 TEST_F(ScriptBindingConfigTest, BlackListGenHidesAssetManagersInitializeAndReset) {
   ScriptBindingConfig::RegisterScriptTypes(reflect::Registry::Global());
   std::vector<std::vector<std::string>> assetRows;
@@ -74,6 +268,259 @@ TEST_F(ScriptBindingConfigTest, BlackListGenHidesAssetManagersInitializeAndReset
   EXPECT_EQ(assetRows[0][1], "Initialize");
   EXPECT_EQ(assetRows[0].size(), 3u) << "one parameter type";
   EXPECT_EQ(assetRows[1], (std::vector<std::string>{"Mox.Dravel.AssetManager", "Reset"}));
+}
+
+TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMembers) {
+  StartContent();
+  Host().Initialize();
+  engine::GameObject* root = engine::GameObject::Create("PersistRoot");
+  Launcher* launcher = root->AddComponent<Launcher>();
+  const auto hosted = [](auto* object) {
+    return [object] { return reflect::ToValueIn(object, reflect::Registry::Global()); };
+  };
+  const auto lua = [](std::string expression) { return [expression] { return Eval(expression); }; };
+  engine::Shader::Register("probe");
+  engine::Shader* shader = engine::Shader::Find("probe");
+  engine::Texture2D* texture = engine.CreateObject<engine::Texture2D>("probe", 2, 2);
+  const auto httpData = std::make_shared<HttpData>(std::vector<std::uint8_t>{'h', 'i'});
+
+  const std::map<std::string, Surface> surfaces{
+      {"Launcher",
+       {Words("ResetToLaunch hasSDKInit InitCrashReporter Version MainLua isCoverInstall receiver "
+              "ZenkCallback OnCommand GetAvailablePort"),
+        {},
+        Words("ResetToLaunch"),
+        hosted(launcher)}},
+      {"Mox.Dravel.AssetManager",
+       {Words("LoadAssetAsync LoadAssetSync LoadSpriteSync LoadSpriteAsync InstantiateAsync "
+              "InstantiateSync PreloadAsset PreloadAssets PreloadShaderVariants PreloadUIPackages "
+              "ReleaseAsset ClearUnUsedAssets ClearSingleAsset CheckResource IsKeyExists "
+              "getDependentABByKey FreeGameObject GetUsedPssMemory Initialize Reset "
+              "PredownloadBundles StartPreload PreloadBundle StopDownload OnHide OnActive "
+              "isDownloading"),
+        Words("ParseBundleDict _bundlesDict _isDownloading"),
+        {},
+        lua("return host.Mox.Dravel.AssetManager.Instance")}},
+      // The start time has no script value.
+      {"Adapter",
+       {Words("Top Bottom Left Right Width Height hostName Platform Model System Version Brand "
+              "SdkVersion BenchmarkLevel Init dumpDelta ReportAnalyticsDelta SetOnShow SetOnHide "
+              "SetOnUnhandledRejection SetOnErrpr SetMiniTouchEndCallback SensitiveWordCheck "
+              "ReplaceSensitiveWords GetLaunchOptionsSync GetOnShowParam requestSubscribe isIphone "
+              "ReportEvent InitWX InitTT OnWXShow OnWXHide ReportScene ReportAnalytics "
+              "ReportAnalyticsNum CheckUpgrade CheckUpgradeTT CheckUpgradeWX TriggerGC Restart "
+              "PlayAd getSubscribeStatus AddShortcut CheckShortcut CheckScene NavigateToScene "
+              "OpenServiceConversation SetClipboardData GetClipboardData RequirePrivacyAuthorize "
+              "Share")}},
+      {"Mox.Dravel.LuaException",
+       {Words("s_HOST_EXCEPTION s_LUA_EXCEPTION header canReport hasException luaCallback "
+              "crashReportBeforeCallback ThrowException ReportExcetionHost ReportExcetionLua "
+              "ResetLuaEnv DebugError"),
+        Words("s_lastException ReportLua ReportToCrashReporter")}},
+      {"Mox.Dravel.LocalStorage",
+       {Words("GetValue SetValue ClearValue Save Read ReadUserSetting SaveUserSetting "
+              "ClearUserSetting ReadUserModelSetting SaveUserModelSetting ClearUserModelSetting "
+              "ReadVersion SaveVersion ReadPacket SavePacket ReadUpdateCounter SaveUpdateCounter "
+              "ReadFromFile SaveToFile SaveBytes"),
+        Words("ReadStrFromFile _settingDic _readFlag")}},
+      {"Mox.Dravel.NetworkManager",
+       {Words("Connect Reconnect Send Process SetDataCallback CloseSocket Reset isConnected "
+              "initProtoxs UpdateSpecialProtoId ResetCSeq cseq userId openDecompress "
+              "supportDecompress"),
+        Words("_cseq _userId _OnStatusChange"),
+        {},
+        lua("return host.Mox.Dravel.NetworkManager.instance")}},
+      {"Mox.Dravel.HttpManager",
+       {Words("Get Post PostJson Put PutJson DefaultTimeoutMs JsonContentType")}},
+      {"Mox.Dravel.HttpData", {Words("Data Text"), Words("_text"), {}, hosted(httpData.get())}},
+      {"Mox.Dravel.PbGenerateManager",
+       {Words("RegisterCallBack GeneratePbFilePath GeneratePbFile ResetLuaEnv"),
+        Words("_pbGenerateCallback"),
+        {},
+        lua("return host.Mox.Dravel.PbGenerateManager.instance")}},
+      {"Mox.Dravel.AssetUpdateManager",
+       {Words("md5FileName updateKeys downloadKeys size downloadSize downloadCount "
+              "downloadSuccessCount copySize errMessage md5Info updatePath downloadThread checkMD5 "
+              "downloadFail eventCallback REPLACE_RETRY_TIMES init CheckUpdate StartUpdate "
+              "RetryDownload DownloadCallback DownloadSuccess DownloadEnd ReplaceResource "
+              "GetLocalMd5 ClearCache CheckVideoPos InitCounter ClearCounter UpdateCounter "
+              "GetCounter UpdateCounterType UpdateCounterWhenPause TestFunc"),
+        Words("downloadIndex updateCounter counterType")}},
+      {"Mox.Dravel.AssetPacketManager",
+       {Words("packetFileName downloadFinishStroageKey integrityStroageKey UIABPrefix spPrefixList "
+              "isPacket hasDownloadFinish updatePath totalSize missABDict downloadCB "
+              "uiABPriorityDict downloadCompleteCB autoDownloadEffect onlyDownloadWithWifi "
+              "checkIntegrity enableLimitDownload enableMD5Check curSpeed retryTimesDict "
+              "abLoadedBeforeInitList abLoadCB priorityLoadedCB stateChangeCB dynamicList "
+              "dynamicDownloadingList dynamicListLimit dynamicRetryTimes isDownloading "
+              "priorityList staticDownloadingList staticListLimit staticRetryTimes mustDownloadAll "
+              "init checkVersion hasResDownloaded downloadRes downloadAB startDownload "
+              "stopDownload checkResIntegrity updateDownloadFinishRecord getUIABPriority "
+              "getMissABCount GetMissABList isResExists hasPacketDownloaded ABLoaded "
+              "setDownloadCompleteCB setPriorityLoadedCB setABLoadCB setStateChangeCB "
+              "setABLoadBeforeInit ResetEnv Instance"),
+        {},
+        {},
+        lua("return host.Mox.Dravel.AssetPacketManager.Instance")}},
+      {"Mox.Dravel.AssetDownloadManager",
+       {Words("RETRY_UPDATE_TIMES timeout id packetDownloaderList downloadingPacketDownloaderList "
+              "DownloadFile DownloadPacket ReturnLimitPacketDownloader ResetEnv")}},
+      {"Mox.Dravel.HttpLimitDownloader",
+       {Words("DEFAULT_SLEEP_TIME DEFAULT_DOWNLOAD_SPEED DEFAULT_DOWNLOAD_TIMEOUT StartDownload "
+              "Dispose add_completed remove_completed Progress DownloadedBytes IsDone m_File m_Url "
+              "m_SleepTime"),
+        Words("Close"),
+        {},
+        lua("return host.Mox.Dravel.HttpLimitDownloader()")}},
+      {"Mox.Dravel.FileUtil",
+       {Words("Exists LoadFileByPath WriteBytes WriteString MoveOverwrite EnsureFolder EmptyFolder "
+              "CopyFromSteamingAssetToPersistent GetFileMd5 GetSteamingMd5")}},
+      // The state handle and GetRawLFromEnv, which takes one, have no script value.
+      {"GlobalLuaEnv",
+       {Words("_luaGcInterval Initialize LoadMain DoString Require Tick CollectAll Destroy "
+              "GetRawLuaL"),
+        Words("_luaEnv _requiredLuaModule _lastGcTime"),
+        {},
+        lua("return host.GlobalLuaEnv.Instance")}},
+      {"CfgReader",
+       {Words("Instance GetInstance LoadCfgTable"),
+        {},
+        {},
+        lua("return host.CfgReader.GetInstance()")}},
+      {"Mox.Dravel.CfgTable",
+       {Words("Load GetIndexById GetIndexByMix GetIndexByMixInt GetRow"),
+        Words("_idIndex _keyInt2Index _key2Index _root"),
+        {},
+        lua("return host.Mox.Dravel.CfgTable()")}},
+      // The statistics labels, keyed by code, have no script value: host maps cross keyed by text.
+      {"Zenk",
+       {Words("ANDROID_CLASS GetInstance Init SetHostObject Call CallString CallInt CallFloat "
+              "CallBool openLog ReceiveNativeMsg SetLuaCallBack OnCorvelCallBack doNativeCbList "
+              "ResetEnv reportLogInfo"),
+        Words("_instance"),
+        {},
+        lua("return host.Zenk.GetInstance()")}},
+      {"Mox.Dravel.MonoSingleton<PbGenerateManager>", {Words("instance")}},
+      {"Mox.Dravel.MonoSingleton<NetworkManager>", {Words("instance")}},
+      {"Mox.Dravel.Singleton<GlobalLuaEnv>", {Words("Instance")}},
+      {"Mox.Dravel.Singleton<AssetManager>", {Words("Instance")}},
+      // The engine's types, with what the stand-in gives scripts.
+      {"engine.Object",
+       {Words("name hideFlags GetInstanceID"),
+        {},
+        {},
+        lua("return host.engine.GameObject.Create('o')")}},
+      {"engine.GameObject",
+       {Words("Create Find transform layer activeSelf activeInHierarchy SetActive SendMessage"),
+        {},
+        {},
+        hosted(root)}},
+      {"engine.Component", {Words("gameObject transform"), {}, {}, hosted(root->transform())}},
+      {"engine.Behaviour", {Words("enabled isActiveAndEnabled"), {}, {}, hosted(launcher)}},
+      {"engine.Transform",
+       {Words("parent SetParent childCount GetChild Find GetSiblingIndex SetSiblingIndex "
+              "localPosition position localRotation rotation localEulerAngles eulerAngles "
+              "localScale lossyScale TransformPoint InverseTransformPoint"),
+        {},
+        {},
+        hosted(root->transform())}},
+      {"engine.Vector2", {Words("x y"), {}, {}, lua("return host.engine.Vector2()")}},
+      {"engine.Vector3", {Words("x y z magnitude"), {}, {}, lua("return host.engine.Vector3()")}},
+      {"engine.Vector4", {Words("x y z w"), {}, {}, lua("return host.engine.Vector4()")}},
+      {"engine.Quaternion",
+       {Words("x y z w eulerAngles Euler"), {}, {}, lua("return host.engine.Quaternion()")}},
+      {"engine.Color", {Words("r g b a"), {}, {}, lua("return host.engine.Color()")}},
+      {"engine.Rect", {Words("x y width height"), {}, {}, lua("return host.engine.Rect()")}},
+      {"engine.Bounds", {Words("center extents"), {}, {}, lua("return host.engine.Bounds()")}},
+      {"engine.Ray", {Words("origin direction"), {}, {}, lua("return host.engine.Ray()")}},
+      {"engine.Time",
+       {Words("time deltaTime unscaledTime unscaledDeltaTime realtimeSinceStartup frameCount "
+              "timeScale fixedDeltaTime fixedTime maximumDeltaTime"),
+        Words("Reset")}},
+      {"engine.Screen",
+       {Words("width height SetResolution dpi sleepTimeout"), Words("SetDpi Reset")}},
+      {"engine.Input",
+       {Words("touchCount GetTouch touches touchSupported multiTouchEnabled mousePosition "
+              "GetMouseButton GetMouseButtonDown GetMouseButtonUp"),
+        Words("SetTouches SetMouse BeginFrame Reset")}},
+      {"engine.Application",
+       {Words("persistentDataPath streamingAssetsPath dataPath platform isEditor isMobilePlatform "
+              "isPlaying Quit isFocused isPaused targetFrameRate runInBackground systemLanguage "
+              "version identifier internetReachability"),
+        Words("SetPersistentDataPath SetPlatform quitRequested Reset")}},
+      {"engine.Debug",
+       {Words("Log LogWarning LogError LogAssertion LogException"),
+        Words("SetLogHandler SetSink Reset")}},
+      {"engine.Resources",
+       {Words("Load UnloadAsset UnloadUnusedAssets"), Words("RegisterLoader Reset")}},
+      {"engine.TextAsset",
+       {Words("text"),
+        {},
+        {},
+        hosted(engine.CreateObject<engine::TextAsset>("t", std::vector<std::uint8_t>{}))}},
+      {"engine.WebRequest",
+       {Words("Get Post Put method url SetRequestHeader timeout SendWebRequest IsDone result "
+              "responseCode text data error responseHeaders GetResponseHeader Wait Dispose"),
+        {},
+        {},
+        lua("return host.engine.WebRequest.Get('file:///probe')")}},
+      {"engine.Renderer",
+       {Words("sharedMaterial"), {}, {}, hosted(root->AddComponent<engine::Renderer>())}},
+      {"engine.Material",
+       {Words("shader mainTexture GetFloat SetFloat GetInt SetInt GetVector SetVector GetColor "
+              "SetColor HasProperty EnableKeyword DisableKeyword IsKeywordEnabled"),
+        {},
+        {},
+        hosted(engine.CreateObject<engine::Material>(engine::Ref<engine::Shader>(shader)))}},
+      {"engine.Shader", {Words("Find isSupported"), Words("Register Reset"), {}, hosted(shader)}},
+      {"engine.Sprite",
+       {Words("texture rect"),
+        {},
+        {},
+        hosted(engine.CreateObject<engine::Sprite>("s", engine::Ref<engine::Texture2D>(texture),
+                                                   engine::Rect{0, 0, 2, 2}))}},
+      {"engine.Texture2D", {Words("width height LoadImage"), {}, {}, hosted(texture)}},
+      {"sequencer.SequenceAsset",
+       {Words("json"), {}, {}, hosted(engine.CreateObject<sequencer::SequenceAsset>("q", "{}"))}},
+  };
+
+  Host().DoString(kProbes, "probes");
+  Names walked;
+  for (const auto& [name, entry] : LastEntries()) {
+    SCOPED_TRACE(name);
+    const bool resolves = Eval("return resolve('" + name + "') ~= nil") == Value(true);
+    if (entry->availability != ScriptBindingConfig::Availability::Provided) {
+      EXPECT_FALSE(resolves) << "a row that is not provided reads nil";
+      continue;
+    }
+    ASSERT_TRUE(resolves);
+    const auto surface = surfaces.find(name);
+    ASSERT_NE(surface, surfaces.end()) << "no description of the type's members";
+    walked.insert(name);
+    const Surface& described = surface->second;
+    Host().LuaEnv()->Global().RawSet("probed", described.instance ? described.instance() : Value());
+    Host().DoString("probedType = resolve('" + name + "')", "test");
+
+    const lua::MemberPolicy policy = lua::MemberPolicy::FromList(entry->members);
+    Names expected;
+    for (const std::string& member : described.members) {
+      if (policy.Shows(member) && !described.notBuilt.contains(member)) expected.insert(member);
+    }
+    const reflect::Type* type = reflect::Registry::Global().Find(name);
+    ASSERT_NE(type, nullptr);
+    const Names registered = OwnMembers(*type);
+    Names seen;
+    for (const std::string& member :
+         Joined({&described.members, &described.hidden, &described.notBuilt, &registered})) {
+      const std::string probe =
+          "return visible(probedType, '" + member + "') or visible(probed, '" + member + "')";
+      if (Eval(probe) == Value(true)) seen.insert(member);
+    }
+    EXPECT_EQ(seen, expected);
+  }
+  Names described;
+  for (const auto& [name, surface] : surfaces) described.insert(name);
+  EXPECT_EQ(walked, described) << "every description belongs to a provided row";
 }
 
 }  // namespace

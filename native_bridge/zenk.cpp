@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <string_view>
+
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
 
@@ -36,7 +39,20 @@ bool IsAndroid() {
   return engine::Application::platform() == engine::RuntimePlatform::Android;
 }
 
-// The text of a member that must be text when present; a missing member reads as "".
+// Why a native message cannot be read, or none when it is a message; member values that are
+// missing or null read as "". Never quotes the text: it may hold a ticket.
+std::optional<std::string_view> MalformedKind(const nlohmann::json& message) {
+  if (message.is_discarded()) return "not JSON";
+  if (!message.is_object()) return "not a JSON object";
+  for (const char* key : {"ModuleName", "FuncName", "Result"}) {
+    const auto found = message.find(key);
+    if (found != message.end() && !found->is_null() && !found->is_string()) {
+      return "a member that is not text";
+    }
+  }
+  return std::nullopt;
+}
+
 std::string TextMember(const nlohmann::json& message, const char* key) {
   const auto found = message.find(key);
   if (found == message.end() || found->is_null()) return {};
@@ -144,18 +160,14 @@ void Zenk::openLog(bool yesOrNot) {
 }
 
 void Zenk::ReceiveNativeMsg(const std::string& message) {
-  ZenkNativeCbMsg parsed;
-  try {
-    const nlohmann::json json = nlohmann::json::parse(message);
-    if (!json.is_object()) throw std::invalid_argument("not a JSON object");
-    parsed = {TextMember(json, "ModuleName"), TextMember(json, "FuncName"),
-              TextMember(json, "Result")};
-  } catch (const std::exception& error) {
-    // The text may hold a ticket: only its length is logged.
+  const nlohmann::json json = nlohmann::json::parse(message, nullptr, false);
+  if (const auto kind = MalformedKind(json)) {
     engine::Debug::LogWarning("Zenk: dropped a malformed native message of " +
-                              std::to_string(message.size()) + " bytes: " + error.what());
+                              std::to_string(message.size()) + " bytes: " + std::string(*kind));
     return;
   }
+  const ZenkNativeCbMsg parsed{TextMember(json, "ModuleName"), TextMember(json, "FuncName"),
+                               TextMember(json, "Result")};
   engine::Debug::Log(
       EventLine("onSdkEvent=>moduleName:", parsed.ModuleName, parsed.FuncName, parsed.Result));
   Deliver(parsed.ModuleName, parsed.FuncName, parsed.Result);

@@ -105,21 +105,29 @@ TEST_F(ZenkTest, ANativeMessageReachesTheCallbacksSetAndIsNeverCached) {
   EXPECT_TRUE(log.Contains("onSdkEvent=>moduleName:tool_sdk; funcName:alert; result:ok"));
 }
 
-TEST_F(ZenkTest, AMalformedNativeMessageIsLoggedAndDropped) {
+TEST_F(ZenkTest, AMalformedNativeMessageIsDroppedWithItsLengthAndKindOfErrorOnly) {
+  struct Malformed {
+    std::string text;
+    const char* kind;
+  };
+  // Each holds the token where a parser's error text would quote it.
+  const Malformed cases[] = {
+      {R"({"ModuleName":"platform_sdk","FuncName":"login","Result":"tok-4711)", "not JSON"},
+      {R"(["tok-4711"])", "not a JSON object"},
+      {R"({"ModuleName":["tok-4711"],"FuncName":"login"})", "a member that is not text"},
+  };
   Zenk& bridge = Bridge();
   bridge.Init(Recorder("host"), "PersistRoot", "receiver");
-  for (const char* text : {"{not json", "[1, 2]", R"({"ModuleName": 3})"}) {
-    EXPECT_NO_THROW(bridge.ReceiveNativeMsg(text)) << text;
+  for (const Malformed& c : cases) {
+    log.Clear();
+    EXPECT_NO_THROW(bridge.ReceiveNativeMsg(c.text)) << c.kind;
+    ASSERT_EQ(log.entries().size(), 1u) << c.kind;
+    EXPECT_EQ(log.entries()[0].type, engine::LogType::Warning);
+    EXPECT_EQ(log.entries()[0].text, "Zenk: dropped a malformed native message of " +
+                                         std::to_string(c.text.size()) + " bytes: " + c.kind);
+    EXPECT_EQ(log.entries()[0].text.find("tok-4711"), std::string::npos);
   }
   EXPECT_TRUE(delivered.empty());
-  int dropped = 0;
-  for (const auto& entry : log.entries()) {
-    if (entry.type == engine::LogType::Warning &&
-        entry.text.starts_with("Zenk: dropped a malformed native message")) {
-      ++dropped;
-    }
-  }
-  EXPECT_EQ(dropped, 3);
 }
 
 TEST_F(ZenkTest, LoginAndPaymentResultsAreMaskedInEveryLogLine) {

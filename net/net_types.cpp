@@ -1,5 +1,6 @@
 #include "net/net_types.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -55,9 +56,11 @@ void RegisterNetworkManager(reflect::Registry& registry) {
       .Value("ReceiveError", EConnectionState::ReceiveError)
       .Value("SendError", EConnectionState::SendError)
       .Value("DataInvalid", EConnectionState::DataInvalid);
-  reflect::Class<NetworkManager>(Named(NetworkManager::kTypeName), registry)
+  reflect::Class<MonoSingleton<NetworkManager>>(Named("MonoSingleton<NetworkManager>"), registry)
       .Base<engine::Behaviour>()
-      .StaticProperty("instance", [] { return NetworkManager::instance(); })
+      .StaticProperty("instance", [] { return NetworkManager::instance(); });
+  reflect::Class<NetworkManager>(Named(NetworkManager::kTypeName), registry)
+      .Base<MonoSingleton<NetworkManager>>()
       .Method("Connect", &NetworkManager::Connect)
       .Method("Reconnect", &NetworkManager::Reconnect)
       .Method("Send",
@@ -89,15 +92,21 @@ void RegisterNetworkManager(reflect::Registry& registry) {
       .StaticMethod("UpdateSpecialProtoId", &NetworkManager::UpdateSpecialProtoId)
       .Method("ResetCSeq", &NetworkManager::ResetCSeq)
       .Property("cseq", &NetworkManager::cseq)
-      .Property("userId", &NetworkManager::userId, &NetworkManager::SetUserId)
+      // Write-only for scripts: reading gives nil.
+      .Property(
+          "userId", [](const NetworkManager&) { return std::optional<std::int64_t>(); },
+          &NetworkManager::SetUserId)
       .Field("openDecompress", &NetworkManager::openDecompress)
       .Field("supportDecompress", &NetworkManager::supportDecompress);
 }
 
 void RegisterPbGenerate(reflect::Registry& registry) {
-  reflect::Class<PbGenerateManager>(Named(PbGenerateManager::kTypeName), registry)
+  reflect::Class<MonoSingleton<PbGenerateManager>>(Named("MonoSingleton<PbGenerateManager>"),
+                                                   registry)
       .Base<engine::Behaviour>()
-      .StaticProperty("instance", [] { return PbGenerateManager::instance(); })
+      .StaticProperty("instance", [] { return PbGenerateManager::instance(); });
+  reflect::Class<PbGenerateManager>(Named(PbGenerateManager::kTypeName), registry)
+      .Base<MonoSingleton<PbGenerateManager>>()
       .Method("RegisterCallBack", &PbGenerateManager::RegisterCallBack)
       .Method("GeneratePbFilePath", &PbGenerateManager::GeneratePbFilePath)
       .Method("GeneratePbFile",

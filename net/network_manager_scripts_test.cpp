@@ -71,5 +71,22 @@ TEST(NetworkManagerScriptsTest, ScriptsConnectReceiveAndSendThroughTheInstance) 
   lua.Destroy();
 }
 
+TEST(NetworkManagerScriptsTest, ScriptsSetTheUserIdButReadNil) {
+  engine::LogCapture log;
+  engine::Engine engine;
+  engine::GameObject::Create("PersistRoot");
+  GlobalLuaEnv& lua = GlobalLuaEnv::Instance();
+  lua.Initialize();
+  lua.DoString(
+      "local net = host.Mox.Dravel.NetworkManager.instance\n"
+      "net.userId = 42\n"
+      "read = net.userId",
+      "test");
+  EXPECT_EQ(NetworkManager::instance()->userId(), 42);
+  EXPECT_TRUE(lua.LuaEnv()->Global().RawGet("read").IsNil()) << "write-only";
+  NetworkManager::instance()->SetUserId(0);
+  lua.Destroy();
+}
+
 }  // namespace
 }  // namespace Mox::Dravel

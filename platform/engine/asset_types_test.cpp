@@ -4,7 +4,9 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/engine_types.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/material.h"
+#include "platform/engine/renderer.h"
 #include "platform/reflect/access.h"
 
 namespace engine {
@@ -38,6 +40,18 @@ TEST_F(AssetTypesTest, MaterialsAndShadersAreReachableByMemberName) {
   EXPECT_TRUE(material->IsKeywordEnabled("_GRAY"));
   EXPECT_EQ(reflect::Call(value, "HasProperty", {"_Alpha"}).value, reflect::Value(true));
   EXPECT_EQ(reflect::Get(value, "shader").value, found.value);
+}
+
+TEST_F(AssetTypesTest, ARendererDrawsWithTheMaterialSetByName) {
+  auto* material = engine.CreateObject<Material>(Shader::Find("Custom/Lit"));
+  Renderer* renderer = GameObject::Create("drawn")->AddComponent<Renderer>();
+  const reflect::Value value(reflect::Reference(renderer));
+  ASSERT_TRUE(reflect::Set(value, "sharedMaterial", reflect::Reference(material)));
+  EXPECT_EQ(renderer->sharedMaterial(), material);
+  EXPECT_EQ(reflect::Get(value, "sharedMaterial").value,
+            reflect::Value(reflect::Reference(material)));
+  EXPECT_EQ(reflect::Get(value, "gameObject").value,
+            reflect::Value(reflect::Reference(renderer->gameObject())));
 }
 
 }  // namespace

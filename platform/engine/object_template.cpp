@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
+#include "platform/engine/json_value.h"
 #include "platform/engine/transform.h"
 #include "platform/reflect/access.h"
 #include "platform/reflect/convert.h"
@@ -30,33 +31,6 @@ bool IsReference(const json& value) {
          value["ref"].is_string();
 }
 
-reflect::Value ToValue(const json& value) {
-  switch (value.type()) {
-    case json::value_t::boolean:
-      return value.get<bool>();
-    case json::value_t::number_integer:
-      return value.get<std::int64_t>();
-    case json::value_t::number_unsigned:
-      return static_cast<std::int64_t>(value.get<std::uint64_t>());
-    case json::value_t::number_float:
-      return value.get<double>();
-    case json::value_t::string:
-      return value.get<std::string>();
-    case json::value_t::array: {
-      reflect::List list;
-      for (const json& item : value) list.push_back(ToValue(item));
-      return list;
-    }
-    case json::value_t::object: {
-      reflect::Map map;
-      for (const auto& [key, item] : value.items()) map.Set(key, ToValue(item));
-      return map;
-    }
-    default:
-      return {};
-  }
-}
-
 void SetMember(const reflect::Value& target, const std::string& member,
                const reflect::Value& value) {
   reflect::Result set = reflect::Set(target, member, value);
@@ -80,7 +54,7 @@ void ApplyMember(const reflect::Value& target, const std::string& member, const 
       return;
     }
   }
-  SetMember(target, member, ToValue(value));
+  SetMember(target, member, JsonToValue(value));
 }
 
 Vector3 ReadVector3(const json& value, const char* what) {

@@ -225,7 +225,13 @@ class RawMethodTest : public lua_test::GadgetEnvTest {
                      return 2;
                    })
         .RawMethod("Fail", &Ledger::Fail)
-        .RawMethod("Overclaim", &Ledger::Overclaim);
+        .RawMethod("Overclaim", &Ledger::Overclaim)
+        // Its argument count and one more result.
+        .StaticRawMethod("Count", [](lua_State* L) {
+          lua_pushinteger(L, lua_gettop(L));
+          lua_pushstring(L, "and more");
+          return 2;
+        });
     SetGlobal("ledger", reflect::ToValueIn(&ledger, registry));
   }
 
@@ -244,6 +250,14 @@ TEST_F(RawMethodTest, GetsTheCallingStateWithSelfFirstAndAnswersWhatItPushed) {
   EXPECT_EQ(One("local a, b = host.call(ledger, 'Echo', 3) return rawequal(a, ledger) and b"),
             Value(3))
       << "generic access hands the same stack, without the member's name";
+}
+
+TEST_F(RawMethodTest, AStaticOneGetsItsArgumentsFromTheFirstSlotAndAnswersSeveralResults) {
+  EXPECT_EQ(One("return table.concat({host.Test.Ledger.Count(7, 'x')}, ',')"), Value("2,and more"));
+  EXPECT_EQ(One("return table.concat({host.call('Test.Ledger', 'Count', 7)}, ',')"),
+            Value("1,and more"))
+      << "generic access hands the same stack, without the type and the member's name";
+  EXPECT_EQ(One("return ledger.Count"), Value()) << "not an instance member";
 }
 
 TEST_F(RawMethodTest, FailuresBecomeLuaErrorsAndTheStateWorksOn) {

@@ -27,6 +27,7 @@ namespace reflect {
 //       .Method("Do", reflect::Select<int(int)>(&Foo::Do))
 //       .Method("Twice", [](Foo& foo, int x) { return 2 * x; })   // extension: object first
 //       .RawMethod("Rows", &Foo::Rows)                 // int Rows(lua_State*): scripts only
+//       .StaticRawMethod("Split", &Split)              // int Split(lua_State*): scripts only
 //       .StaticMethod("Create", &Foo::Create)
 //       .StaticField("limit", &Foo::limit)
 //       .StaticProperty("Instance", &Foo::Instance)
@@ -184,6 +185,20 @@ class Class {
     overload.thunk = &detail::RefuseValues;
     overload.raw = &detail::InvokeRawMethod<T, F>;
     overload.capture = Capture::Of(std::move(method));
+    type_.AddOverload(std::move(name), std::move(overload));
+    return *this;
+  }
+
+  // A static method working on the calling script's own stack, with its arguments from index 1:
+  // for results a single value cannot carry (out-parameters as extra results). The same rules
+  // as for RawMethod hold.
+  Class& StaticRawMethod(std::string name, int (*function)(lua_State*)) {
+    Overload overload;
+    overload.returnType = std::string(ArgKindName(ArgKind::Any));
+    overload.isStatic = true;
+    overload.thunk = &detail::RefuseValues;
+    overload.raw = &detail::InvokeStaticRawMethod;
+    overload.capture = Capture::Of(function);
     type_.AddOverload(std::move(name), std::move(overload));
     return *this;
   }

@@ -309,6 +309,11 @@ int InvokeRawMethod(const Overload& overload, void* self, lua_State* L) {
   return CallBound<T>(overload.capture.As<F>(), self, L);
 }
 
+// A static raw-state method: the function alone, taking the state.
+inline int InvokeStaticRawMethod(const Overload& overload, void* /*self*/, lua_State* L) {
+  return overload.capture.As<int (*)(lua_State*)>()(L);
+}
+
 template <class T>
 ObjectRef Owned(std::shared_ptr<T> object, const Type& type) {
   ObjectRef ref;
