@@ -155,10 +155,8 @@ bool TcpSession::PushCompleteFrames() {
     }
     // A full ring keeps the frame here and stops receiving until Process frees slots: dropping
     // it would lose server data.
-    if (_msgQueue.Full()) {
-      if (!_receiveStalled.exchange(true)) {
-        Debug::LogWarning("TcpSession.ReceiveCallback: receive ring full, waiting for Process");
-      }
+    if (_msgQueue.PauseIfFull()) {
+      Debug::LogWarning("TcpSession.ReceiveCallback: receive ring full, waiting for Process");
       return false;
     }
     const std::uint8_t* frame = _msgBuffer.data() + _msgBuffer.startPos;
@@ -186,7 +184,8 @@ std::shared_ptr<ProtoDynamic> TcpSession::MessageFor(std::uint32_t protoId) {
 }
 
 void TcpSession::ResumeReceive() {
-  if (!_receiveStalled.load()) return;
+  // Taken once per pause, so exactly one resume follows each pause.
+  if (!_msgQueue.TakePause()) return;
   std::uint64_t generation = 0;
   {
     std::lock_guard lock(_lock);
@@ -194,9 +193,7 @@ void TcpSession::ResumeReceive() {
   }
   boost::asio::post(SocketIoPool::Instance().context(), [self = shared_from_this(), generation] {
     std::lock_guard lock(self->_lock);
-    if (!self->IsCurrent(generation) || self->_msgQueue.Full()) return;
-    if (!self->_receiveStalled.exchange(false)) return;
-    self->ContinueReceiving();
+    if (self->IsCurrent(generation)) self->ContinueReceiving();
   });
 }
 
@@ -274,7 +271,6 @@ void TcpSession::CloseSocketLocked() {
   Debug::Log("TcpSession.CloseSocket");
   _msgQueue.Reset();
   _msgBuffer.Reset();
-  _receiveStalled = false;
   _pendingWrites.clear();
   _writing = false;
   ++_generation;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -69,7 +68,6 @@ class TcpSession : public std::enable_shared_from_this<TcpSession> {
   // Raised by every Connect and close: a completion of an older socket finds itself stale.
   std::uint64_t _generation = 0;
   bool _connected = false;
-  std::atomic<bool> _receiveStalled{false};
   MsgRecvQueue _msgQueue;
   MsgRecvBuffer _msgBuffer;
   std::unordered_map<std::uint32_t, std::shared_ptr<ProtoDynamic>> _protoCacheDict;
