@@ -222,6 +222,16 @@ void TcpSession::_SendData(std::vector<std::uint8_t> frame) {
                        field, length);
       return;
     }
+    if (_pendingBytes + length > kMaxPendingSendBytes) {
+      Debug::LogFormat(LogType::Error,
+                       "TcpSession.SendData: {0} bytes wait to be sent, a frame of {1} would pass "
+                       "the limit of {2}: the server stopped reading, closing",
+                       _pendingBytes, length, kMaxPendingSendBytes);
+      CloseSocketLocked();
+      _UpdateStatus(EConnectionState::SendError);
+      return;
+    }
+    _pendingBytes += length;
     _pendingWrites.push_back(std::make_shared<const std::vector<std::uint8_t>>(std::move(frame)));
     // One write in flight: concurrent writes of one socket could interleave their frames.
     if (!_writing) StartNextWrite();
@@ -250,10 +260,12 @@ void TcpSession::_SendCallBack(std::uint64_t generation, const boost::system::er
   if (error) {
     Debug::LogFormat(LogType::Warning, "EXCEPTION: TcpSession.SendCallBack: {0}", error.message());
     _pendingWrites.clear();
+    _pendingBytes = 0;
     _writing = false;
     _UpdateStatus(EConnectionState::SendError);
     return;
   }
+  _pendingBytes -= _pendingWrites.front()->size();
   _pendingWrites.pop_front();
   if (_pendingWrites.empty()) {
     _writing = false;
@@ -272,6 +284,7 @@ void TcpSession::CloseSocketLocked() {
   _msgQueue.Reset();
   _msgBuffer.Reset();
   _pendingWrites.clear();
+  _pendingBytes = 0;
   _writing = false;
   ++_generation;
   if (_socket) {

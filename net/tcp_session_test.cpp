@@ -10,6 +10,7 @@
 
 #include "net/msg_recv_queue.h"
 #include "net/network_manager_test_fixture.h"
+#include "net/proto_header.h"
 
 namespace Mox::Dravel {
 namespace {
@@ -65,6 +66,52 @@ TEST_F(TcpSessionPeerTest, FloodDrainedWhileItArrivesLosesNothingAndNeverStalls)
     ASSERT_EQ(messages[i].payload, std::vector<std::uint8_t>{std::uint8_t(i)}) << i;
   }
   EXPECT_EQ(statuses, std::vector<int>{1});
+}
+
+constexpr std::string_view kOverLimit = "would pass the limit of";
+
+TEST_F(TcpSessionPeerTest, ServerThatNeverReadsEndsInSendErrorAtThePendingLimit) {
+  server.SetReading(false);
+  ConnectToServer();
+  const std::vector<std::uint8_t> payload(64 * 1024, 7);
+  // Far past the limit and the kernel's socket buffers together.
+  const std::size_t budget = 8 * TcpSession::kMaxPendingSendBytes;
+  std::size_t sent = 0;
+  while (sent < budget && !HasStatus(EConnectionState::SendError)) {
+    std::vector<std::uint8_t> data = payload;
+    manager->Send(50, &data);
+    sent += ProtoHeader::kHeaderLength + data.size();
+    manager->Process();
+  }
+  ASSERT_TRUE(HasStatus(EConnectionState::SendError)) << sent << " bytes sent without a status";
+  EXPECT_FALSE(manager->isConnected());
+  // The connection is gone: a later send finds no socket and the limit is not logged again.
+  std::vector<std::uint8_t> data = payload;
+  manager->Send(50, &data);
+  manager->Process();
+  EXPECT_EQ(statuses, (std::vector<int>{1, 6, 2}));
+  EXPECT_EQ(LogCount(engine::LogType::Error, kOverLimit), 1);
+}
+
+TEST_F(TcpSessionPeerTest, BytesTheServerReadLeaveThePendingCount) {
+  ConnectToServer();
+  const std::vector<std::uint8_t> payload(256 * 1024, 3);
+  const std::size_t frameLength = ProtoHeader::kHeaderLength + payload.size();
+  // Each round stays below the limit; all rounds together send nearly three times the limit.
+  const std::size_t perRound = TcpSession::kMaxPendingSendBytes / 2 / frameLength;
+  const std::size_t rounds = 3 * TcpSession::kMaxPendingSendBytes / (perRound * frameLength);
+  for (std::size_t round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < perRound; ++i) {
+      std::vector<std::uint8_t> data = payload;
+      manager->Send(51, &data);
+    }
+    ASSERT_TRUE(ProcessUntil([&] { return server.ReceivedCount() == (round + 1) * perRound; }))
+        << round;
+  }
+  manager->Process();
+  EXPECT_EQ(statuses, std::vector<int>{1});
+  EXPECT_TRUE(manager->isConnected());
+  EXPECT_EQ(LogCount(engine::LogType::Error, kOverLimit), 0);
 }
 
 }  // namespace
