@@ -1,5 +1,7 @@
 #include "net/msg_recv_queue.h"
 
+#include <utility>
+
 namespace Mox::Dravel {
 
 bool MsgRecvQueue::Push(std::shared_ptr<ProtoDynamic> message) {
@@ -23,6 +25,20 @@ std::shared_ptr<ProtoDynamic> MsgRecvQueue::Pop() {
   return message;
 }
 
+bool MsgRecvQueue::PauseIfFull() {
+  // Only the producer fills the ring, so room seen without the lock is still there.
+  if (!Full()) return false;
+  std::lock_guard lock(_consumerLock);
+  if (!Full()) return false;
+  _paused = true;
+  return true;
+}
+
+bool MsgRecvQueue::TakePause() {
+  std::lock_guard lock(_consumerLock);
+  return std::exchange(_paused, false);
+}
+
 std::int32_t MsgRecvQueue::Count() const {
   const std::int32_t write = _writeIndex.load(std::memory_order_acquire);
   const std::int32_t read = _readIndex.load(std::memory_order_acquire);
@@ -39,6 +55,7 @@ void MsgRecvQueue::Reset() {
   }
   _writeIndex.store(0, std::memory_order_release);
   _readIndex.store(0, std::memory_order_release);
+  _paused = false;
 }
 
 }  // namespace Mox::Dravel

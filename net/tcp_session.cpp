@@ -155,10 +155,8 @@ bool TcpSession::PushCompleteFrames() {
     }
     // A full ring keeps the frame here and stops receiving until Process frees slots: dropping
     // it would lose server data.
-    if (_msgQueue.Full()) {
-      if (!_receiveStalled.exchange(true)) {
-        Debug::LogWarning("TcpSession.ReceiveCallback: receive ring full, waiting for Process");
-      }
+    if (_msgQueue.PauseIfFull()) {
+      Debug::LogWarning("TcpSession.ReceiveCallback: receive ring full, waiting for Process");
       return false;
     }
     const std::uint8_t* frame = _msgBuffer.data() + _msgBuffer.startPos;
@@ -186,7 +184,8 @@ std::shared_ptr<ProtoDynamic> TcpSession::MessageFor(std::uint32_t protoId) {
 }
 
 void TcpSession::ResumeReceive() {
-  if (!_receiveStalled.load()) return;
+  // Taken once per pause, so exactly one resume follows each pause.
+  if (!_msgQueue.TakePause()) return;
   std::uint64_t generation = 0;
   {
     std::lock_guard lock(_lock);
@@ -194,9 +193,7 @@ void TcpSession::ResumeReceive() {
   }
   boost::asio::post(SocketIoPool::Instance().context(), [self = shared_from_this(), generation] {
     std::lock_guard lock(self->_lock);
-    if (!self->IsCurrent(generation) || self->_msgQueue.Full()) return;
-    if (!self->_receiveStalled.exchange(false)) return;
-    self->ContinueReceiving();
+    if (self->IsCurrent(generation)) self->ContinueReceiving();
   });
 }
 
@@ -225,6 +222,16 @@ void TcpSession::_SendData(std::vector<std::uint8_t> frame) {
                        field, length);
       return;
     }
+    if (_pendingBytes + length > kMaxPendingSendBytes) {
+      Debug::LogFormat(LogType::Error,
+                       "TcpSession.SendData: {0} bytes wait to be sent, a frame of {1} would pass "
+                       "the limit of {2}: the server stopped reading, closing",
+                       _pendingBytes, length, kMaxPendingSendBytes);
+      CloseSocketLocked();
+      _UpdateStatus(EConnectionState::SendError);
+      return;
+    }
+    _pendingBytes += length;
     _pendingWrites.push_back(std::make_shared<const std::vector<std::uint8_t>>(std::move(frame)));
     // One write in flight: concurrent writes of one socket could interleave their frames.
     if (!_writing) StartNextWrite();
@@ -253,10 +260,12 @@ void TcpSession::_SendCallBack(std::uint64_t generation, const boost::system::er
   if (error) {
     Debug::LogFormat(LogType::Warning, "EXCEPTION: TcpSession.SendCallBack: {0}", error.message());
     _pendingWrites.clear();
+    _pendingBytes = 0;
     _writing = false;
     _UpdateStatus(EConnectionState::SendError);
     return;
   }
+  _pendingBytes -= _pendingWrites.front()->size();
   _pendingWrites.pop_front();
   if (_pendingWrites.empty()) {
     _writing = false;
@@ -274,8 +283,8 @@ void TcpSession::CloseSocketLocked() {
   Debug::Log("TcpSession.CloseSocket");
   _msgQueue.Reset();
   _msgBuffer.Reset();
-  _receiveStalled = false;
   _pendingWrites.clear();
+  _pendingBytes = 0;
   _writing = false;
   ++_generation;
   if (_socket) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -25,6 +24,12 @@ namespace Mox::Dravel {
 // session alive. One lock serialises every socket operation, the reassembly and CloseSocket.
 class TcpSession : public std::enable_shared_from_this<TcpSession> {
  public:
+  // Bytes of the frames waiting for the socket, the one being written included. Eight of the
+  // largest frames the format allows (8 MiB), far above any burst of the scripts' messages;
+  // frames pile up here only once the kernel's socket buffers are full, so reaching it means
+  // the server has stopped reading.
+  static constexpr std::size_t kMaxPendingSendBytes = std::size_t{8} * MsgRecvBuffer::MaxMsgLength;
+
   static std::shared_ptr<TcpSession> Create();
 
   void Connect(const std::string& host, int port, SocketStatusChange callback);
@@ -69,12 +74,12 @@ class TcpSession : public std::enable_shared_from_this<TcpSession> {
   // Raised by every Connect and close: a completion of an older socket finds itself stale.
   std::uint64_t _generation = 0;
   bool _connected = false;
-  std::atomic<bool> _receiveStalled{false};
   MsgRecvQueue _msgQueue;
   MsgRecvBuffer _msgBuffer;
   std::unordered_map<std::uint32_t, std::shared_ptr<ProtoDynamic>> _protoCacheDict;
   // Whole frames waiting for the one write in flight, oldest first.
   std::deque<std::shared_ptr<const std::vector<std::uint8_t>>> _pendingWrites;
+  std::size_t _pendingBytes = 0;
   bool _writing = false;
 
   // Taken while the callback runs, so that once CancelStatusCallBack returns nothing reports.

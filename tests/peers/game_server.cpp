@@ -63,6 +63,7 @@ struct GameServer::State {
   std::shared_ptr<tcp::socket> client;
   int accepted = 0;
   bool echo = false;
+  bool reading = true;
   std::vector<GameFrame> received;
 
   void Accept() {
@@ -70,12 +71,14 @@ struct GameServer::State {
       if (error) return;
       auto connection = std::make_shared<tcp::socket>(std::move(socket));
       connection->set_option(tcp::no_delay(true));
+      bool read = true;
       {
         std::lock_guard lock(self->mutex);
         self->client = connection;
         ++self->accepted;
+        read = self->reading;
       }
-      self->Read(connection, std::make_shared<std::vector<std::uint8_t>>());
+      if (read) self->Read(connection, std::make_shared<std::vector<std::uint8_t>>());
       self->Accept();
     });
   }
@@ -205,6 +208,15 @@ void GameServer::Send(const std::vector<std::uint8_t>& bytes,
   });
 }
 
+void GameServer::SendInBackground(std::vector<std::uint8_t> bytes) {
+  auto owned = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+  state_->RunOnServer([&] {
+    if (!state_->client) return;
+    asio::async_write(*state_->client, asio::buffer(*owned),
+                      [client = state_->client, owned](boost::system::error_code, std::size_t) {});
+  });
+}
+
 void GameServer::Close() {
   state_->RunOnServer([&] {
     boost::system::error_code ignored;
@@ -228,9 +240,19 @@ void GameServer::SetEcho(bool echo) {
   state_->echo = echo;
 }
 
+void GameServer::SetReading(bool reading) {
+  std::lock_guard lock(state_->mutex);
+  state_->reading = reading;
+}
+
 std::vector<GameFrame> GameServer::Received() const {
   std::lock_guard lock(state_->mutex);
   return state_->received;
+}
+
+std::size_t GameServer::ReceivedCount() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->received.size();
 }
 
 std::vector<std::uint8_t> GameServer::Descramble(

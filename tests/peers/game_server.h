@@ -48,14 +48,21 @@ class GameServer {
 
   // Writes the bytes to the current client in one write per piece, cut at the given offsets.
   void Send(const std::vector<std::uint8_t>& bytes, const std::vector<std::size_t>& cuts = {});
+  // Starts writing the bytes to the current client and returns at once: a client that reads
+  // slowly holds the write back, not the caller. Send nothing else until the client has it all.
+  void SendInBackground(std::vector<std::uint8_t> bytes);
   // FIN: the server stops sending; RST: the connection is aborted.
   void Close();
   void Reset();
 
   // With echo on, every received frame goes straight back to its sender.
   void SetEcho(bool echo);
+  // With reading off, clients accepted from then on are never read: what they send piles up in
+  // the socket buffers until the client's writes stall.
+  void SetReading(bool reading);
 
   std::vector<GameFrame> Received() const;
+  std::size_t ReceivedCount() const;
   // The payload before the client scrambled it, from the frame's flag and the key table.
   static std::vector<std::uint8_t> Descramble(const GameFrame& frame,
                                               const std::vector<std::vector<std::uint8_t>>& keys);
