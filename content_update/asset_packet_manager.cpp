@@ -297,6 +297,7 @@ void AssetPacketManager::DynamicStep() {
 void AssetPacketManager::startDownload() {
   if (isDownloading) return;
   isDownloading = true;
+  givenUpInPass.clear();
   RaiseState(STATE::STATIC_DOWNLOAD_START);
   StaticStep();
 }
@@ -323,9 +324,9 @@ void AssetPacketManager::StaticStep() {
     return;
   }
   // Highest level first, last in first out within a level; paths fetched on demand meanwhile
-  // are passed over.
+  // and paths given up in this pass are passed over.
   std::string path;
-  while (!priorityList.empty() && !missABDict.contains(path)) {
+  while (!priorityList.empty() && (!missABDict.contains(path) || givenUpInPass.contains(path))) {
     std::vector<std::string>& level = priorityList.back();
     if (!level.empty()) {
       path = std::move(level.back());
@@ -337,9 +338,18 @@ void AssetPacketManager::StaticStep() {
       if (priorityLoadedCB) priorityLoadedCB(handedOut);
     }
   }
+  if (givenUpInPass.contains(path)) path.clear();
   if (path.empty()) {
     if (!staticDownloadingList.empty() || missABDict.empty()) return;
-    path = missABDict.firstPath();
+    const std::string* next = missABDict.firstPathNotIn(givenUpInPass);
+    // Only bundles this pass gave up on are left: the pass is over, the next one tries them.
+    if (next == nullptr) {
+      Debug::Log("[packet] downloadStatic gave up on " + std::to_string(missABDict.size()) +
+                 " bundles, stops until the next start");
+      stopDownload();
+      return;
+    }
+    path = *next;
   }
   Debug::Log("[packet] downloadStatic: " + path);
   staticDownloadingList.push_back(path);
@@ -402,6 +412,7 @@ void AssetPacketManager::OnStaticDownloaded(bool success, const std::string& pat
       return;
     }
     RemoveFrom(staticDownloadingList, path);
+    givenUpInPass.insert(path);
     if (mustDownloadAll) {
       // Once every level was handed out there is no list to go back to: a new one holds it.
       if (priorityList.empty()) {
@@ -511,6 +522,7 @@ void AssetPacketManager::ResetEnv() {
   dynamicDownloadingList.clear();
   priorityList.clear();
   staticDownloadingList.clear();
+  givenUpInPass.clear();
   isDownloading = false;
 }
 

@@ -7,6 +7,7 @@
 #include <any>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -124,6 +125,7 @@ class AssetPacketManagerTest : public ::testing::Test {
   static void ResetManager() {
     AssetPacketManager& manager = Manager();
     manager.ResetEnv();
+    manager.staticListLimit = 3;
     manager.checkIntegrity = false;
     manager.mustDownloadAll = false;
     manager.onlyDownloadWithWifi = false;
@@ -156,6 +158,15 @@ class AssetPacketManagerTest : public ::testing::Test {
   void PlaceFetched(const std::string& path) {
     fs::create_directories(Fetched(path).parent_path());
     fs::copy_file(Served(path), Fetched(path), fs::copy_options::overwrite_existing);
+  }
+
+  // The bundle paths the server was asked for, in the order asked.
+  std::vector<std::string> BundleRequests() const {
+    std::vector<std::string> paths;
+    for (const peers::HttpRequestRecord& request : server.Requests()) {
+      if (request.Path().starts_with("/cdn/")) paths.push_back(request.Path().substr(5));
+    }
+    return paths;
   }
 
   std::size_t RequestsFor(const std::string& path) const {
@@ -346,14 +357,7 @@ TEST_F(AssetPacketManagerTest, ABundleFailingEveryAttemptIsGivenUpWithItsPathAnd
     manager.mustDownloadAll = test.mustDownloadAll;
     Init();
     const std::string cancel = "state 6 " + std::string(kX) + std::to_string(body.size());
-    // Stopping from inside the callback: the background would otherwise pick the bundle again.
-    manager.setStateChangeCB([&](int state, const std::any& param) {
-      const auto* text = std::any_cast<std::string>(&param);
-      events.push_back("state " + std::to_string(state) + (text ? " " + *text : ""));
-      if (state == static_cast<int>(AssetPacketManager::STATE::DOWNLOAD_CANCEL)) {
-        manager.stopDownload();
-      }
-    });
+    RecordStates();
     RecordOutcomes();
     std::vector<bool> answers;
     if (test.background) {
@@ -370,13 +374,61 @@ TEST_F(AssetPacketManagerTest, ABundleFailingEveryAttemptIsGivenUpWithItsPathAnd
     EXPECT_TRUE(manager.missABDict.contains(kX)) << test.name;
     EXPECT_TRUE(manager.dynamicDownloadingList.empty() && manager.staticDownloadingList.empty());
     if (test.background) {
-      const std::vector<std::vector<std::string>> queued =
-          test.mustDownloadAll ? std::vector<std::vector<std::string>>{{kX}}
-                               : std::vector<std::vector<std::string>>{};
-      EXPECT_EQ(manager.priorityList, queued) << test.name;
+      // Queued again or not, the pass does not pick it again: nothing else is left, so it ends.
+      EXPECT_FALSE(manager.isDownloading) << test.name;
+      EXPECT_EQ(events.back(), "state 1") << test.name;
+      EXPECT_TRUE(manager.priorityList.empty()) << test.name;
     } else {
       EXPECT_EQ(answers, std::vector<bool>{false});
     }
+  }
+}
+
+TEST_F(AssetPacketManagerTest, ABackgroundPassSkipsWhatItGaveUpAndTheNextPassTriesItAgain) {
+  PackAndStart({{"aa/Android/x_assets_x", 0},
+                {"aa/Android/loom_assets_loom/", 0},
+                {"aa/Android/kaa_assets_kaa/", 0}});
+  Init();
+  AssetPacketManager& manager = Manager();
+  // One at a time, so the requests show the order of the picks.
+  manager.staticListLimit = 1;
+  std::vector<std::string> table;
+  for (const auto& [path, info] : manager.missABDict.entries()) table.push_back(path);
+  ASSERT_EQ(table.size(), 4u);
+  std::vector<std::string> bodies;
+  for (const std::string& path : table) {
+    bodies.push_back(ReadText(Served(path)));
+    fs::remove(Served(path));
+  }
+  RecordStates();
+
+  // Every bundle fails: each gets its two attempts and the pass ends.
+  manager.startDownload();
+  ASSERT_TRUE(StepUntil([&] { return !manager.isDownloading; }));
+  StepFrames(5);
+  EXPECT_EQ(BundleRequests().size(), 2 * table.size());
+  for (const std::string& path : table) EXPECT_EQ(RequestsFor(path), 2u) << path;
+  EXPECT_EQ(Count("state 6 "), table.size());
+  EXPECT_EQ(events.back(), "state 1");
+  EXPECT_EQ(manager.getMissABCount(), 4);
+
+  // The next pass picks from the table in its order: the first still fails and is given up, the
+  // others follow it in their order instead of it being asked for again.
+  for (std::size_t i = 1; i < table.size(); ++i) WriteText(Served(table[i]), bodies[i]);
+  events.clear();
+  const std::size_t before = BundleRequests().size();
+  manager.startDownload();
+  ASSERT_TRUE(StepUntil([&] { return !manager.isDownloading; }));
+  StepFrames(5);
+  const std::vector<std::string> requests = BundleRequests();
+  EXPECT_EQ(std::vector<std::string>(requests.begin() + std::ptrdiff_t(before), requests.end()),
+            (std::vector<std::string>{table[0], table[0], table[1], table[2], table[3]}));
+  EXPECT_EQ(Count("state 6 "), 1u);
+  EXPECT_EQ(events.back(), "state 1");
+  EXPECT_EQ(manager.getMissABCount(), 1);
+  EXPECT_TRUE(manager.missABDict.contains(table[0]));
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    EXPECT_EQ(ReadText(Fetched(table[i])), bodies[i]) << table[i];
   }
 }
 
