@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -249,6 +250,74 @@ TEST_F(AssetPacketManagerTest, TheTableHoldsTheAbsentBundlesByLevelWithTheSpecia
   EXPECT_EQ(manager.getUIABPriority("login"), 3);
   EXPECT_EQ(manager.getUIABPriority("shop"), 3) << "a present UI bundle keeps its level";
   EXPECT_EQ(manager.getUIABPriority("settings"), AssetPacketManager::kAbsentUIPriority);
+}
+
+TEST_F(AssetPacketManagerTest, TheListsValuesAreReadByItsRules) {
+  using nlohmann::ordered_json;
+  struct Case {
+    const char* name;
+    std::string path;
+    ordered_json entry;              // with "md5" added when it is an object
+    std::optional<ABInfo> expected;  // its md5 is the listed one; none: the entry is left out
+  };
+  constexpr std::int32_t kHighest = AssetPacketManager::kHighestLevel;
+  const Case cases[] = {
+      {"size as text", kX, {{"sizeB", "12345"}, {"downloadLevel", 2}}, ABInfo{"", 12345, 2}},
+      {"size with a fraction", kX, {{"sizeB", "12.5"}}, ABInfo{"", 0, 0}},
+      {"size as a fraction", kX, {{"sizeB", 12.5}}, ABInfo{"", 0, 0}},
+      {"size as letters", kX, {{"sizeB", "abc"}}, ABInfo{"", 0, 0}},
+      {"size with blanks and a plus", kX, {{"sizeB", " +77 "}}, ABInfo{"", 77, 0}},
+      {"size with both signs", kX, {{"sizeB", "+-5"}}, ABInfo{"", 0, 0}},
+      {"size negative", kX, {{"sizeB", -5}}, ABInfo{"", -5, 0}},
+      {"size past 64 bits", kX, {{"sizeB", "9223372036854775808"}}, ABInfo{"", 0, 0}},
+      {"level as text", kX, {{"downloadLevel", "3"}}, ABInfo{"", 0, 3}},
+      {"level negative", kX, {{"downloadLevel", -2}}, ABInfo{"", 0, 0}},
+      {"level past the highest", kX, {{"downloadLevel", 2147483647}}, ABInfo{"", 0, kHighest}},
+      {"level past 32 bits", kX, {{"downloadLevel", 4294967296}}, ABInfo{"", 0, 0}},
+      {"level as letters", kX, {{"downloadLevel", "high"}}, ABInfo{"", 0, 0}},
+      {"no level", kX, ordered_json::object(), ABInfo{"", 0, 0}},
+      {"entry as text", kX, "aa/Android/x_assets_x.bundle", std::nullopt},
+      {"entry as a list", kX, ordered_json::array({1, 2}), std::nullopt},
+      {"path with a parent step", "aa/../x.bundle", ordered_json::object(), std::nullopt},
+      {"path from the root", "/aa/x.bundle", ordered_json::object(), std::nullopt},
+      {"path with backslashes", "aa\\Android\\x.bundle", ordered_json::object(), std::nullopt},
+      {"path with an empty step", "aa//x.bundle", ordered_json::object(), std::nullopt},
+      {"path with a drive", "C:/aa/x.bundle", ordered_json::object(), std::nullopt},
+  };
+  PackAndStart({{"aa/Android/x_assets_x", 0}, {"aa/Android/loom_assets_loom/login", 0}});
+  const fs::path listFile = shipped() / "aa" / AssetPacketManager::packetFileName;
+  const ordered_json packed = ordered_json::parse(ReadText(listFile));
+  const std::string digest = packed["md5"][kX]["md5"];
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ordered_json list = packed;
+    list["md5"].erase(kX);
+    ordered_json entry = test.entry;
+    if (entry.is_object()) entry["md5"] = digest;
+    list["md5"][test.path] = entry;
+    WriteText(listFile, list.dump());
+    ResetManager();
+    log.Clear();
+    Init();
+
+    AssetPacketManager& manager = Manager();
+    EXPECT_TRUE(manager.missABDict.contains(kLogin)) << "the other entries are read";
+    const ABInfo* info = manager.missABDict.find(test.path);
+    if (!test.expected) {
+      EXPECT_EQ(info, nullptr);
+      EXPECT_EQ(manager.getMissABCount(), 1);
+      if (entry.is_object()) {
+        EXPECT_TRUE(log.Contains("[packet] refused the bundle path \"" + test.path + "\""));
+      }
+      continue;
+    }
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->md5, digest);
+    EXPECT_EQ(info->size, test.expected->size);
+    EXPECT_EQ(info->level, test.expected->level);
+    ASSERT_GT(manager.priorityList.size(), std::size_t(info->level));
+    EXPECT_TRUE(std::ranges::count(manager.priorityList[std::size_t(info->level)], test.path));
+  }
 }
 
 TEST_F(AssetPacketManagerTest, TheBackgroundHandsOutHighestLevelsFirstAndFinishesTheRecord) {
