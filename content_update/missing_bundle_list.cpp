@@ -10,20 +10,26 @@
 namespace Mox::Dravel {
 namespace {
 
-using nlohmann::ordered_json;
+// Members by name: an insertion-ordered object copies its members whenever it grows, which
+// recurses as deep as a member's value nests.
+using nlohmann::json;
 
 constexpr const char* kListMember = "md5";
 constexpr const char* kDigestMember = "md5";
 constexpr const char* kSizeMember = "sizeB";
 constexpr const char* kLevelMember = "downloadLevel";
 
-// A value's text form: a string as it is, anything else as JSON writes it.
-std::string TextOf(const ordered_json& value) {
-  return value.is_string() ? value.get<std::string>() : value.dump();
+// A value's text form: a string as it is, another scalar as JSON writes it. An array or object
+// is never a digest or a number, so its kind stands for it: writing it out would recurse as
+// deep as it nests.
+std::string TextOf(const json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_structured()) return value.type_name();
+  return value.dump();
 }
 
 template <class Int>
-Int MemberAsInteger(const ordered_json& bundle, const char* member) {
+Int MemberAsInteger(const json& bundle, const char* member) {
   const auto found = bundle.find(member);
   if (found == bundle.end()) return 0;
   return ParseInteger<Int>(TextOf(*found)).value_or(0);
@@ -33,7 +39,7 @@ Int MemberAsInteger(const ordered_json& bundle, const char* member) {
 
 MissingBundleList ReadMissingBundleList(std::string_view text) {
   MissingBundleList list;
-  const ordered_json document = ordered_json::parse(text, nullptr, false);
+  const json document = json::parse(text, nullptr, false);
   if (document.is_discarded() || !document.is_object()) return list;
   const auto bundles = document.find(kListMember);
   if (bundles == document.end() || !bundles->is_object()) return list;

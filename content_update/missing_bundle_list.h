@@ -18,7 +18,7 @@ struct ListedBundle {
 };
 
 struct MissingBundleList {
-  // In the order of the text.
+  // In the byte order of their paths (the list's order carries no meaning).
   std::vector<ListedBundle> bundles;
   // Listed paths that could leave a content folder once joined below it; their bundles are left
   // out, as every path reaches the disk.
