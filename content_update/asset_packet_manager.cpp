@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <any>
-#include <charconv>
 #include <exception>
 #include <filesystem>
 #include <limits>
@@ -10,11 +9,11 @@
 #include <optional>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "assets/asset_manager.h"
 #include "assets/asset_system.h"
 #include "content_update/asset_download_manager.h"
+#include "content_update/integer_text.h"
+#include "content_update/missing_bundle_list.h"
 #include "core/file_util.h"
 #include "core/local_storage.h"
 #include "native_bridge/zenk.h"
@@ -28,56 +27,18 @@ namespace Mox::Dravel {
 namespace {
 
 using engine::Debug;
-using nlohmann::ordered_json;
 
 constexpr const char* kVersionModule = "tool_sdk";
 constexpr const char* kVersionFunc = "getVersionCode";
-constexpr const char* kListMember = "md5";
-constexpr const char* kDigestMember = "md5";
-constexpr const char* kSizeMember = "sizeB";
-constexpr const char* kLevelMember = "downloadLevel";
 
-// A value's text form: a string as it is, anything else as JSON writes it.
-std::string TextOf(const ordered_json& value) {
-  return value.is_string() ? value.get<std::string>() : value.dump();
-}
-
-// A decimal integer with optional surrounding blanks and sign; none when the text is anything
-// else or out of range.
-template <class Int>
-std::optional<Int> ParseInteger(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  if (text.starts_with('+')) text.remove_prefix(1);
-  Int value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
-  return value;
-}
-
-template <class Int>
-Int MemberAsInteger(const ordered_json& bundle, const char* member) {
-  const auto found = bundle.find(member);
-  if (found == bundle.end()) return 0;
-  return ParseInteger<Int>(TextOf(*found)).value_or(0);
-}
-
-// The "md5" object of a list text; null when the text is no list of bundles.
-std::optional<ordered_json> BundlesOf(const std::string& missABJson) {
-  ordered_json document = ordered_json::parse(missABJson, nullptr, false);
-  if (document.is_discarded() || !document.is_object()) return {};
-  auto bundles = document.find(kListMember);
-  if (bundles == document.end() || !bundles->is_object()) return {};
-  return std::move(*bundles);
-}
-
-// The list's paths reach the disk (presence tests, deletion): one that could leave the content
-// folders is refused.
-bool UsablePath(const std::string& path) {
-  if (engine::IsSafeRelativePath(path)) return true;
-  Debug::LogError("[packet] refused the bundle path \"" + path + "\"");
-  return false;
+// The list's bundles; every listed path reaches the disk (presence tests, deletion), so one
+// that could leave the content folders is refused.
+std::vector<ListedBundle> ListedBundles(const std::string& missABJson) {
+  MissingBundleList list = ReadMissingBundleList(missABJson);
+  for (const std::string& path : list.refusedPaths) {
+    Debug::LogError("[packet] refused the bundle path \"" + path + "\"");
+  }
+  return std::move(list.bundles);
 }
 
 // A dependency id from the catalogue, cut to the part from its first "aa/" on.
@@ -153,36 +114,28 @@ void AssetPacketManager::checkVersion() {
 }
 
 void AssetPacketManager::BuildMissingTable(const std::string& missABJson) {
-  if (std::optional<ordered_json> bundles = BundlesOf(missABJson)) {
-    for (const auto& [path, bundle] : bundles->items()) {
-      if (!bundle.is_object() || !UsablePath(path)) continue;
-      const bool isUI = path.starts_with(UIABPrefix);
-      // Only the leading content folder goes: "packet" mirrors the layout below "aa".
-      const std::string belowContent =
-          path.starts_with(kContentHead) ? path.substr(kContentHead.size()) : path;
-      if (hasPacketDownloaded(belowContent)) {
-        if (isUI) uiABPriorityDict[path] = MemberAsInteger<std::int32_t>(bundle, kLevelMember);
-        continue;
-      }
-      ABInfo info;
-      if (const auto digest = bundle.find(kDigestMember); digest != bundle.end()) {
-        info.md5 = TextOf(*digest);
-      }
-      info.size = MemberAsInteger<std::int64_t>(bundle, kSizeMember);
-      info.level =
-          std::clamp(MemberAsInteger<std::int32_t>(bundle, kLevelMember), 0, kHighestLevel);
-      const bool special =
-          std::any_of(spPrefixList.begin(), spPrefixList.end(),
-                      [&](const std::string& head) { return path.starts_with(head); });
-      if (info.level == 0 && special) info.level = 1;
-
-      totalSize += info.size;
-      if (isUI) uiABPriorityDict[path] = info.level;
-      const auto level = static_cast<std::size_t>(info.level);
-      missABDict.insert(path, std::move(info));
-      if (priorityList.size() < level + 1) priorityList.resize(level + 1);
-      priorityList[level].push_back(path);
+  for (const ListedBundle& bundle : ListedBundles(missABJson)) {
+    const std::string& path = bundle.path;
+    const bool isUI = path.starts_with(UIABPrefix);
+    // Only the leading content folder goes: "packet" mirrors the layout below "aa".
+    const std::string belowContent =
+        path.starts_with(kContentHead) ? path.substr(kContentHead.size()) : path;
+    if (hasPacketDownloaded(belowContent)) {
+      if (isUI) uiABPriorityDict[path] = bundle.downloadLevel;
+      continue;
     }
+    ABInfo info{bundle.md5, bundle.sizeB, std::clamp(bundle.downloadLevel, 0, kHighestLevel)};
+    const bool special =
+        std::any_of(spPrefixList.begin(), spPrefixList.end(),
+                    [&](const std::string& head) { return path.starts_with(head); });
+    if (info.level == 0 && special) info.level = 1;
+
+    totalSize += info.size;
+    if (isUI) uiABPriorityDict[path] = info.level;
+    const auto level = static_cast<std::size_t>(info.level);
+    missABDict.insert(path, std::move(info));
+    if (priorityList.size() < level + 1) priorityList.resize(level + 1);
+    priorityList[level].push_back(path);
   }
   if (missABDict.empty()) {
     hasDownloadFinish = true;
@@ -194,19 +147,15 @@ bool AssetPacketManager::checkResIntegrity(const std::string& missABJson) {
   if (LocalStorage::GetValue(integrityStroageKey) == "true" || !checkIntegrity) return true;
   Debug::Log("[packet] _checkResIntegrity startCheck");
   bool failed = false;
-  if (std::optional<ordered_json> bundles = BundlesOf(missABJson)) {
-    for (const auto& [path, bundle] : bundles->items()) {
-      if (!bundle.is_object() || !UsablePath(path)) continue;
-      const auto digest = bundle.find(kDigestMember);
-      const std::string expected = digest == bundle.end() ? std::string() : TextOf(*digest);
-      const std::string file = PacketFilePath(path);
-      const std::string actual = DigestOrEmpty(file);
-      if (expected == actual) continue;
-      Debug::Log("[packet] _checkResIntegrity md5 error:" + path + " " + expected + " " + actual);
-      std::error_code ignored;
-      std::filesystem::remove(file, ignored);
-      failed = true;
-    }
+  for (const ListedBundle& bundle : ListedBundles(missABJson)) {
+    const std::string file = PacketFilePath(bundle.path);
+    const std::string actual = DigestOrEmpty(file);
+    if (bundle.md5 == actual) continue;
+    Debug::Log("[packet] _checkResIntegrity md5 error:" + bundle.path + " " + bundle.md5 + " " +
+               actual);
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    failed = true;
   }
   Debug::Log("[packet] _checkResIntegrity finishCheck");
   if (failed) {
@@ -297,6 +246,7 @@ void AssetPacketManager::DynamicStep() {
 void AssetPacketManager::startDownload() {
   if (isDownloading) return;
   isDownloading = true;
+  givenUpInPass.clear();
   RaiseState(STATE::STATIC_DOWNLOAD_START);
   StaticStep();
 }
@@ -323,9 +273,9 @@ void AssetPacketManager::StaticStep() {
     return;
   }
   // Highest level first, last in first out within a level; paths fetched on demand meanwhile
-  // are passed over.
+  // and paths given up in this pass are passed over.
   std::string path;
-  while (!priorityList.empty() && !missABDict.contains(path)) {
+  while (!priorityList.empty() && (!missABDict.contains(path) || givenUpInPass.contains(path))) {
     std::vector<std::string>& level = priorityList.back();
     if (!level.empty()) {
       path = std::move(level.back());
@@ -337,9 +287,18 @@ void AssetPacketManager::StaticStep() {
       if (priorityLoadedCB) priorityLoadedCB(handedOut);
     }
   }
+  if (givenUpInPass.contains(path)) path.clear();
   if (path.empty()) {
     if (!staticDownloadingList.empty() || missABDict.empty()) return;
-    path = missABDict.firstPath();
+    const std::string* next = missABDict.firstPathNotIn(givenUpInPass);
+    // Only bundles this pass gave up on are left: the pass is over, the next one tries them.
+    if (next == nullptr) {
+      Debug::Log("[packet] downloadStatic gave up on " + std::to_string(missABDict.size()) +
+                 " bundles, stops until the next start");
+      stopDownload();
+      return;
+    }
+    path = *next;
   }
   Debug::Log("[packet] downloadStatic: " + path);
   staticDownloadingList.push_back(path);
@@ -402,6 +361,7 @@ void AssetPacketManager::OnStaticDownloaded(bool success, const std::string& pat
       return;
     }
     RemoveFrom(staticDownloadingList, path);
+    givenUpInPass.insert(path);
     if (mustDownloadAll) {
       // Once every level was handed out there is no list to go back to: a new one holds it.
       if (priorityList.empty()) {
@@ -511,6 +471,7 @@ void AssetPacketManager::ResetEnv() {
   dynamicDownloadingList.clear();
   priorityList.clear();
   staticDownloadingList.clear();
+  givenUpInPass.clear();
   isDownloading = false;
 }
 

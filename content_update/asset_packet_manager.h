@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "content_update/ab_info.h"
@@ -137,6 +138,10 @@ class AssetPacketManager : public Singleton<AssetPacketManager> {
   // Hands the path's callbacks the result; they are taken out first, so one that asks for the
   // same bundle again registers anew.
   void Answer(const std::string& path, bool success);
+
+  // Bundles the background gave up on since it was last switched on: picked again at once, a
+  // bundle the server cannot give would be asked for without pause.
+  std::unordered_set<std::string> givenUpInPass;
 };
 
 }  // namespace Mox::Dravel

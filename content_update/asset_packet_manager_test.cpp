@@ -7,11 +7,13 @@
 #include <any>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -124,6 +126,7 @@ class AssetPacketManagerTest : public ::testing::Test {
   static void ResetManager() {
     AssetPacketManager& manager = Manager();
     manager.ResetEnv();
+    manager.staticListLimit = 3;
     manager.checkIntegrity = false;
     manager.mustDownloadAll = false;
     manager.onlyDownloadWithWifi = false;
@@ -156,6 +159,15 @@ class AssetPacketManagerTest : public ::testing::Test {
   void PlaceFetched(const std::string& path) {
     fs::create_directories(Fetched(path).parent_path());
     fs::copy_file(Served(path), Fetched(path), fs::copy_options::overwrite_existing);
+  }
+
+  // The bundle paths the server was asked for, in the order asked.
+  std::vector<std::string> BundleRequests() const {
+    std::vector<std::string> paths;
+    for (const peers::HttpRequestRecord& request : server.Requests()) {
+      if (request.Path().starts_with("/cdn/")) paths.push_back(request.Path().substr(5));
+    }
+    return paths;
   }
 
   std::size_t RequestsFor(const std::string& path) const {
@@ -238,6 +250,74 @@ TEST_F(AssetPacketManagerTest, TheTableHoldsTheAbsentBundlesByLevelWithTheSpecia
   EXPECT_EQ(manager.getUIABPriority("login"), 3);
   EXPECT_EQ(manager.getUIABPriority("shop"), 3) << "a present UI bundle keeps its level";
   EXPECT_EQ(manager.getUIABPriority("settings"), AssetPacketManager::kAbsentUIPriority);
+}
+
+TEST_F(AssetPacketManagerTest, TheListsValuesAreReadByItsRules) {
+  using nlohmann::ordered_json;
+  struct Case {
+    const char* name;
+    std::string path;
+    ordered_json entry;              // with "md5" added when it is an object
+    std::optional<ABInfo> expected;  // its md5 is the listed one; none: the entry is left out
+  };
+  constexpr std::int32_t kHighest = AssetPacketManager::kHighestLevel;
+  const Case cases[] = {
+      {"size as text", kX, {{"sizeB", "12345"}, {"downloadLevel", 2}}, ABInfo{"", 12345, 2}},
+      {"size with a fraction", kX, {{"sizeB", "12.5"}}, ABInfo{"", 0, 0}},
+      {"size as a fraction", kX, {{"sizeB", 12.5}}, ABInfo{"", 0, 0}},
+      {"size as letters", kX, {{"sizeB", "abc"}}, ABInfo{"", 0, 0}},
+      {"size with blanks and a plus", kX, {{"sizeB", " +77 "}}, ABInfo{"", 77, 0}},
+      {"size with both signs", kX, {{"sizeB", "+-5"}}, ABInfo{"", 0, 0}},
+      {"size negative", kX, {{"sizeB", -5}}, ABInfo{"", -5, 0}},
+      {"size past 64 bits", kX, {{"sizeB", "9223372036854775808"}}, ABInfo{"", 0, 0}},
+      {"level as text", kX, {{"downloadLevel", "3"}}, ABInfo{"", 0, 3}},
+      {"level negative", kX, {{"downloadLevel", -2}}, ABInfo{"", 0, 0}},
+      {"level past the highest", kX, {{"downloadLevel", 2147483647}}, ABInfo{"", 0, kHighest}},
+      {"level past 32 bits", kX, {{"downloadLevel", 4294967296}}, ABInfo{"", 0, 0}},
+      {"level as letters", kX, {{"downloadLevel", "high"}}, ABInfo{"", 0, 0}},
+      {"no level", kX, ordered_json::object(), ABInfo{"", 0, 0}},
+      {"entry as text", kX, "aa/Android/x_assets_x.bundle", std::nullopt},
+      {"entry as a list", kX, ordered_json::array({1, 2}), std::nullopt},
+      {"path with a parent step", "aa/../x.bundle", ordered_json::object(), std::nullopt},
+      {"path from the root", "/aa/x.bundle", ordered_json::object(), std::nullopt},
+      {"path with backslashes", "aa\\Android\\x.bundle", ordered_json::object(), std::nullopt},
+      {"path with an empty step", "aa//x.bundle", ordered_json::object(), std::nullopt},
+      {"path with a drive", "C:/aa/x.bundle", ordered_json::object(), std::nullopt},
+  };
+  PackAndStart({{"aa/Android/x_assets_x", 0}, {"aa/Android/loom_assets_loom/login", 0}});
+  const fs::path listFile = shipped() / "aa" / AssetPacketManager::packetFileName;
+  const ordered_json packed = ordered_json::parse(ReadText(listFile));
+  const std::string digest = packed["md5"][kX]["md5"];
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ordered_json list = packed;
+    list["md5"].erase(kX);
+    ordered_json entry = test.entry;
+    if (entry.is_object()) entry["md5"] = digest;
+    list["md5"][test.path] = entry;
+    WriteText(listFile, list.dump());
+    ResetManager();
+    log.Clear();
+    Init();
+
+    AssetPacketManager& manager = Manager();
+    EXPECT_TRUE(manager.missABDict.contains(kLogin)) << "the other entries are read";
+    const ABInfo* info = manager.missABDict.find(test.path);
+    if (!test.expected) {
+      EXPECT_EQ(info, nullptr);
+      EXPECT_EQ(manager.getMissABCount(), 1);
+      if (entry.is_object()) {
+        EXPECT_TRUE(log.Contains("[packet] refused the bundle path \"" + test.path + "\""));
+      }
+      continue;
+    }
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->md5, digest);
+    EXPECT_EQ(info->size, test.expected->size);
+    EXPECT_EQ(info->level, test.expected->level);
+    ASSERT_GT(manager.priorityList.size(), std::size_t(info->level));
+    EXPECT_TRUE(std::ranges::count(manager.priorityList[std::size_t(info->level)], test.path));
+  }
 }
 
 TEST_F(AssetPacketManagerTest, TheBackgroundHandsOutHighestLevelsFirstAndFinishesTheRecord) {
@@ -346,14 +426,7 @@ TEST_F(AssetPacketManagerTest, ABundleFailingEveryAttemptIsGivenUpWithItsPathAnd
     manager.mustDownloadAll = test.mustDownloadAll;
     Init();
     const std::string cancel = "state 6 " + std::string(kX) + std::to_string(body.size());
-    // Stopping from inside the callback: the background would otherwise pick the bundle again.
-    manager.setStateChangeCB([&](int state, const std::any& param) {
-      const auto* text = std::any_cast<std::string>(&param);
-      events.push_back("state " + std::to_string(state) + (text ? " " + *text : ""));
-      if (state == static_cast<int>(AssetPacketManager::STATE::DOWNLOAD_CANCEL)) {
-        manager.stopDownload();
-      }
-    });
+    RecordStates();
     RecordOutcomes();
     std::vector<bool> answers;
     if (test.background) {
@@ -370,13 +443,61 @@ TEST_F(AssetPacketManagerTest, ABundleFailingEveryAttemptIsGivenUpWithItsPathAnd
     EXPECT_TRUE(manager.missABDict.contains(kX)) << test.name;
     EXPECT_TRUE(manager.dynamicDownloadingList.empty() && manager.staticDownloadingList.empty());
     if (test.background) {
-      const std::vector<std::vector<std::string>> queued =
-          test.mustDownloadAll ? std::vector<std::vector<std::string>>{{kX}}
-                               : std::vector<std::vector<std::string>>{};
-      EXPECT_EQ(manager.priorityList, queued) << test.name;
+      // Queued again or not, the pass does not pick it again: nothing else is left, so it ends.
+      EXPECT_FALSE(manager.isDownloading) << test.name;
+      EXPECT_EQ(events.back(), "state 1") << test.name;
+      EXPECT_TRUE(manager.priorityList.empty()) << test.name;
     } else {
       EXPECT_EQ(answers, std::vector<bool>{false});
     }
+  }
+}
+
+TEST_F(AssetPacketManagerTest, ABackgroundPassSkipsWhatItGaveUpAndTheNextPassTriesItAgain) {
+  PackAndStart({{"aa/Android/x_assets_x", 0},
+                {"aa/Android/loom_assets_loom/", 0},
+                {"aa/Android/kaa_assets_kaa/", 0}});
+  Init();
+  AssetPacketManager& manager = Manager();
+  // One at a time, so the requests show the order of the picks.
+  manager.staticListLimit = 1;
+  std::vector<std::string> table;
+  for (const auto& [path, info] : manager.missABDict.entries()) table.push_back(path);
+  ASSERT_EQ(table.size(), 4u);
+  std::vector<std::string> bodies;
+  for (const std::string& path : table) {
+    bodies.push_back(ReadText(Served(path)));
+    fs::remove(Served(path));
+  }
+  RecordStates();
+
+  // Every bundle fails: each gets its two attempts and the pass ends.
+  manager.startDownload();
+  ASSERT_TRUE(StepUntil([&] { return !manager.isDownloading; }));
+  StepFrames(5);
+  EXPECT_EQ(BundleRequests().size(), 2 * table.size());
+  for (const std::string& path : table) EXPECT_EQ(RequestsFor(path), 2u) << path;
+  EXPECT_EQ(Count("state 6 "), table.size());
+  EXPECT_EQ(events.back(), "state 1");
+  EXPECT_EQ(manager.getMissABCount(), 4);
+
+  // The next pass picks from the table in its order: the first still fails and is given up, the
+  // others follow it in their order instead of it being asked for again.
+  for (std::size_t i = 1; i < table.size(); ++i) WriteText(Served(table[i]), bodies[i]);
+  events.clear();
+  const std::size_t before = BundleRequests().size();
+  manager.startDownload();
+  ASSERT_TRUE(StepUntil([&] { return !manager.isDownloading; }));
+  StepFrames(5);
+  const std::vector<std::string> requests = BundleRequests();
+  EXPECT_EQ(std::vector<std::string>(requests.begin() + std::ptrdiff_t(before), requests.end()),
+            (std::vector<std::string>{table[0], table[0], table[1], table[2], table[3]}));
+  EXPECT_EQ(Count("state 6 "), 1u);
+  EXPECT_EQ(events.back(), "state 1");
+  EXPECT_EQ(manager.getMissABCount(), 1);
+  EXPECT_TRUE(manager.missABDict.contains(table[0]));
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    EXPECT_EQ(ReadText(Fetched(table[i])), bodies[i]) << table[i];
   }
 }
 

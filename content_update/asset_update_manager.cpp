@@ -100,6 +100,7 @@ bool StagedCopyMatches(const std::string& staged, const std::string& digest) {
 
 void AssetUpdateManager::init() {
   ++runGeneration;
+  compared = false;
   downloadIndex = 0;
   size = 0;
   downloadSize = 0;
@@ -119,6 +120,7 @@ void AssetUpdateManager::Raise(UPDATE_EVENT event) {
 
 void AssetUpdateManager::CheckUpdate(const std::string& remotePath) {
   updatePath = remotePath;
+  compared = false;
   const std::string url = remotePath + "/" + ManifestPath();
   HttpManager::Get(
       url,
@@ -159,6 +161,7 @@ void AssetUpdateManager::OnServerManifest(std::span<const std::uint8_t> bytes) {
   if (!FileUtil::WriteBytes(staged, bytes, error)) {
     Debug::LogWarning("staging the server md5 failed: " + error);
   }
+  compared = true;
   Raise(UPDATE_EVENT::DownloadEnsure);
 }
 
@@ -192,6 +195,10 @@ std::optional<cproto::MD5Message> AssetUpdateManager::GetLocalMd5() {
 }
 
 void AssetUpdateManager::StartUpdate() {
+  if (!compared) {
+    Debug::LogWarning("[Update] StartUpdate before this run's comparison is done, ignored");
+    return;
+  }
   // A failure left over from an earlier run would stall this one before its first download.
   downloadFail = false;
   StartDownload();
@@ -256,6 +263,10 @@ void AssetUpdateManager::DownloadSuccess(const std::string& filePath) {
 }
 
 void AssetUpdateManager::DownloadEnd() {
+  if (!compared || downloadSuccessCount != downloadCount) {
+    Debug::LogWarning("[Update] DownloadEnd before this run's downloads are done, ignored");
+    return;
+  }
   // Each key leaves the list once moved: a repeated step after a failure moves only the rest.
   while (!downloadKeys.empty()) {
     if (!ReplaceResource(downloadKeys.front())) return;

@@ -82,11 +82,14 @@ class AssetUpdateManager {
   static void init();
   // Fetches remotePath + "/aa/md5.bytes" and compares it with the local manifest.
   static void CheckUpdate(const std::string& remotePath);
+  // Starts the downloads of this run's comparison; before it is done, a warning and nothing
+  // else.
   static void StartUpdate();
   static void RetryDownload();
   static void DownloadCallback(bool success, const std::string& filePath, const std::string& err);
   static void DownloadSuccess(const std::string& filePath);
-  // Moves the ready files and then the staged manifest into "upgrade".
+  // Moves the ready files and then the staged manifest into "upgrade"; only once this run has
+  // compared and downloaded every file it listed.
   static void DownloadEnd();
   // "download"/filePath over "upgrade"/filePath.
   static bool ReplaceResource(const std::string& filePath);
@@ -118,6 +121,10 @@ class AssetUpdateManager {
   static const cproto::MD5Struct& ServerEntry(const std::string& filePath);
 
   static inline int downloadIndex = 0;
+  // Set once this run's comparison is done (DownloadEnsure): the staged manifest may lie there
+  // from an earlier run that never finished, and only a run that compared may download and then
+  // promote it.
+  static inline bool compared = false;
   // Raised by init(): completions of an earlier run must not count in this one.
   static inline int runGeneration = 0;
   static inline int updateCounter = 0;

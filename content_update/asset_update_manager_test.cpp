@@ -306,26 +306,62 @@ TEST_F(AssetUpdateManagerTest, TotalsCountPastFourGibibytes) {
 }
 
 TEST_F(AssetUpdateManagerTest, ARepeatedMoveStepMovesOnlyWhatIsLeft) {
-  WriteFile(download("aa/first.bin"), "first");
-  WriteFile(download("aa/second.bin"), "second");
-  WriteFile(download("aa/md5.bytes"), "manifest");
+  Publish("aa/extra/first.bin", "first");
+  Publish("aa/extra/second.bin", "second");
+  // Right copies already staged: both are ready after the comparison, in the manifest's order.
+  WriteFile(download("aa/extra/first.bin"), "first");
+  WriteFile(download("aa/extra/second.bin"), "second");
   // A folder in the way makes the second move fail.
-  fs::create_directories(upgrade("aa/second.bin") / "blocker");
-  Manager::downloadKeys = {"aa/first.bin", "aa/second.bin"};
+  fs::create_directories(upgrade("aa/extra/second.bin") / "blocker");
+  Check(rootUrl());
+  ASSERT_EQ(Manager::downloadKeys,
+            (std::vector<std::string>{"aa/extra/first.bin", "aa/extra/second.bin"}));
 
-  Manager::DownloadEnd();
-  EXPECT_EQ(events, Codes({Event::WriteFileError}));
+  Manager::StartUpdate();
+  EXPECT_EQ(events, Codes({Event::DownloadEnsure, Event::DownloadFinish, Event::WriteFileError}));
   EXPECT_FALSE(Manager::errMessage.empty());
-  EXPECT_EQ(Manager::downloadKeys, std::vector<std::string>{"aa/second.bin"});
+  EXPECT_EQ(Manager::downloadKeys, std::vector<std::string>{"aa/extra/second.bin"});
   EXPECT_FALSE(fs::exists(upgrade("aa/md5.bytes"))) << "the old manifest stays the local one";
 
-  fs::remove_all(upgrade("aa/second.bin"));
+  fs::remove_all(upgrade("aa/extra/second.bin"));
   events.clear();
   Manager::DownloadEnd();
   EXPECT_EQ(events, Codes({Event::CopyFinish}));
-  EXPECT_EQ(ReadFile(upgrade("aa/first.bin")), "first");
-  EXPECT_EQ(ReadFile(upgrade("aa/second.bin")), "second");
-  EXPECT_EQ(ReadFile(upgrade("aa/md5.bytes")), "manifest");
+  EXPECT_EQ(ReadFile(upgrade("aa/extra/first.bin")), "first");
+  EXPECT_EQ(ReadFile(upgrade("aa/extra/second.bin")), "second");
+  EXPECT_EQ(ReadFile(upgrade("aa/md5.bytes")), ReadFile(served() / "aa" / "md5.bytes"));
+}
+
+TEST_F(AssetUpdateManagerTest, AManifestStagedByAnInterruptedRunMovesOnlyAfterThisRunsComparison) {
+  Publish("aa/extra/new.bin", "new bytes");
+  Check(rootUrl());
+  ASSERT_EQ(events, Codes({Event::DownloadEnsure}));
+  ASSERT_TRUE(fs::exists(download("aa/md5.bytes")));
+
+  // The app quit before StartUpdate; the next run asks for the update without comparing first.
+  Manager::init();
+  events.clear();
+  Manager::eventCallback = [this](int code) { events.push_back(code); };
+  Manager::StartUpdate();
+  Manager::DownloadEnd();
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(log.Contains("[Update] StartUpdate before this run's comparison is done, ignored"));
+  EXPECT_FALSE(fs::exists(upgrade("aa/md5.bytes")));
+  EXPECT_TRUE(fs::exists(download("aa/md5.bytes")));
+
+  // Nor may a run move it before it has downloaded what its comparison listed.
+  Check(rootUrl());
+  ASSERT_EQ(Manager::downloadCount, 1) << "the new file is still to fetch";
+  Manager::DownloadEnd();
+  EXPECT_EQ(events, Codes({Event::DownloadEnsure}));
+  EXPECT_FALSE(fs::exists(upgrade("aa/md5.bytes")));
+
+  Manager::StartUpdate();
+  ASSERT_TRUE(StepUntil([this] { return events.size() == 4; })) << events.size();
+  EXPECT_EQ(events, Codes({Event::DownloadEnsure, Event::DownloadSuccess, Event::DownloadFinish,
+                           Event::CopyFinish}));
+  EXPECT_EQ(ReadFile(upgrade("aa/extra/new.bin")), "new bytes");
+  EXPECT_EQ(ReadFile(upgrade("aa/md5.bytes")), ReadFile(served() / "aa" / "md5.bytes"));
 }
 
 TEST_F(AssetUpdateManagerTest, VideoPositionFollowsTheUpgradeFolder) {

@@ -12,6 +12,14 @@ ABInfo MissingBundleTable::lookup(const std::string& path) const {
   return info == nullptr ? ABInfo{} : *info;
 }
 
+const std::string* MissingBundleTable::firstPathNotIn(
+    const std::unordered_set<std::string>& excluded) const {
+  for (const Entry& entry : order_) {
+    if (!excluded.contains(entry.first)) return &entry.first;
+  }
+  return nullptr;
+}
+
 void MissingBundleTable::insert(const std::string& path, ABInfo info) {
   if (const auto found = index_.find(path); found != index_.end()) {
     found->second->second = std::move(info);

@@ -4,6 +4,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -29,8 +30,8 @@ class MissingBundleTable {
 
   bool empty() const { return order_.empty(); }
   std::size_t size() const { return order_.size(); }
-  // The earliest added path; the table must not be empty.
-  const std::string& firstPath() const { return order_.front().first; }
+  // The earliest added path that is not excluded; null when every path is.
+  const std::string* firstPathNotIn(const std::unordered_set<std::string>& excluded) const;
   // A copy, so callers may change the table while they walk it.
   std::vector<Entry> entries() const { return {order_.begin(), order_.end()}; }
 
