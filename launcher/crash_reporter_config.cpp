@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -12,8 +11,6 @@
 
 namespace Mox::Dravel {
 namespace {
-
-constexpr std::size_t kAppIdLength = 10;
 
 // A shipped file as an engine request reads it: already a URL on the device, a plain folder
 // elsewhere.
@@ -31,12 +28,6 @@ std::optional<std::string> ReadShipped(const std::string& fileName) {
   return request->text();
 }
 
-bool WellFormed(const std::string& id) {
-  return id.size() == kAppIdLength && std::all_of(id.begin(), id.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
-}
-
 }  // namespace
 
 std::string CrashReporterConfig::AppId() {
@@ -44,12 +35,12 @@ std::string CrashReporterConfig::AppId() {
   if (!text) return kDefaultAppId;
   const nlohmann::json config = nlohmann::json::parse(*text, nullptr, false);
   const auto found = config.is_object() ? config.find(kAppIdKey) : config.end();
-  if (found != config.end() && found->is_string() && WellFormed(found->get<std::string>())) {
+  if (found != config.end() && found->is_string() && !found->get<std::string>().empty()) {
     return found->get<std::string>();
   }
   // Says what is wrong, never what the file holds.
   engine::Debug::LogWarning(std::string("CrashReporter: ") + kFileName + " has no " + kAppIdKey +
-                            " of 10 lower-case hex digits; the default id is used");
+                            " text; the default id is used");
   return kDefaultAppId;
 }
 

@@ -10,7 +10,7 @@ class CrashReporterConfig {
  public:
   static constexpr const char* kFileName = "crash_report.json";
   static constexpr const char* kAppIdKey = "appId";
-  // Used when the file, the key or a well-formed id (10 lower-case hex digits) is missing.
+  // Used when the file, the key or a non-empty id text is missing.
   static constexpr const char* kDefaultAppId = "0000000000";
 
   // Reads the file on each call (blocking, through the engine's web requests): the crash reporter

@@ -356,8 +356,9 @@ TEST_F(LauncherTest, TheCrashReporterIdComesFromTheAppPackageAndIsNeverLogged) {
   } cases[] = {
       {nullptr, "0000000000", false},
       {R"({"appId": "0a1b2c3d4e"})", "0a1b2c3d4e", false},
-      {R"({"appId": "0A1B2C3D4E"})", "0000000000", true},
-      {R"({"appId": "0a1b2c3"})", "0000000000", true},
+      {R"({"appId": "0A1B2C3D4E"})", "0A1B2C3D4E", false},
+      {R"({"appId": ""})", "0000000000", true},
+      {R"({"appId": 1234567890})", "0000000000", true},
       {R"({"other": 1})", "0000000000", true},
       {"not json 0a1b2c3d4f", "0000000000", true},
   };
@@ -373,7 +374,7 @@ TEST_F(LauncherTest, TheCrashReporterIdComesFromTheAppPackageAndIsNeverLogged) {
     EXPECT_EQ(crash_report::CrashReportAgent::appId(), c.appId) << c.file;
     EXPECT_EQ(log.Contains(engine::LogType::Warning, CrashReporterConfig::kFileName), c.warned)
         << c.file;
-    for (const char* id : {"0a1b2c3d4e", "0A1B2C3D4E", "0a1b2c3", "0a1b2c3d4f"}) {
+    for (const char* id : {"0a1b2c3d4e", "0A1B2C3D4E", "1234567890", "0a1b2c3d4f"}) {
       EXPECT_FALSE(log.Contains(id)) << c.file;
     }
   }
