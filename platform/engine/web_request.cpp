@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <new>
 
+#include "platform/engine/http_transfer_rule.h"
 #include "platform/engine/relative_path.h"
 #include "platform/engine/web_request_pump.h"
 
@@ -247,6 +248,7 @@ void WebRequest::SetTransferOptions(const std::string& transferUrl) {
   curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &WebRequest::AppendHeader);
   curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(easy_, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds_));
+  HttpTransferRule::FollowRedirects(easy_);
   if (!requestBody_) {
     curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
     return;
@@ -286,6 +288,8 @@ void WebRequest::Complete(int curlCode) {
                                                    : std::string(curl_easy_strerror(code));
     switch (code) {
       case CURLE_OK:
+      // Too many hops ends on a redirect status, reported as such below.
+      case CURLE_TOO_MANY_REDIRECTS:
         break;
       case CURLE_OPERATION_TIMEDOUT:
         Fail(WebRequestResult::ConnectionError, std::string(kTimeoutError));
@@ -300,7 +304,7 @@ void WebRequest::Complete(int curlCode) {
         return;
     }
     bool fileRead = responseCode_ == 0;
-    if (fileRead || (responseCode_ >= 200 && responseCode_ < 300)) {
+    if (fileRead || HttpTransferRule::IsSuccessStatus(responseCode_)) {
       result_ = WebRequestResult::Success;
       return;
     }
