@@ -5,9 +5,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
-#include <fstream>
+#include <span>
 #include <stdexcept>
 
+#include "content_update/staged_file_writer.h"
 #include "core/file_util.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/http_read_stream.h"
@@ -69,16 +70,18 @@ void HttpLimitDownloader::Transfer::Run(const std::string& url, const std::strin
       }
     } detach{*this};
     response.Open();
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Could not create the file " + file);
+    StagedFileWriter out(file);
+    std::string error;
+    if (!out.Open(error)) throw std::runtime_error(error);
     while (!IsCancelled()) {
       const std::size_t count = response.Read(buffer);
       if (count < 1) break;
       downloadedBytes += count;
-      out.write(reinterpret_cast<const char*>(buffer.data()), std::streamsize(count));
-      if (!out) throw std::runtime_error("Could not write the file " + file);
+      if (!out.Write(std::span(buffer).first(count), error)) throw std::runtime_error(error);
       Pause(sleepTime);
     }
+    // A cancelled download stays unfinished: the writer removes its staged copy.
+    if (!IsCancelled() && !out.Commit(error)) throw std::runtime_error(error);
   } catch (const std::exception& error) {
     result.error = error.what();
   }

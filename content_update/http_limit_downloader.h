@@ -10,8 +10,9 @@
 
 namespace Mox::Dravel {
 
-// A speed-limited whole-file download: a worker streams the body into the file in 69632-byte
-// chunks with a pause after each, so a background download leaves bandwidth to the game. Started,
+// A speed-limited whole-file download: a worker streams the body in 69632-byte chunks with a pause
+// after each, so a background download leaves bandwidth to the game. The chunks go to a staged
+// copy beside the file (StagedFileWriter), which replaces the file only once it is whole. Started,
 // disposed and completed on the main thread; handlers may be added and removed from any thread.
 class HttpLimitDownloader {
  public:
