@@ -19,6 +19,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/frame_stepping.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/http_read_stream.h"
 #include "platform/engine/log.h"
 #include "tests/peers/http_server.h"
 
@@ -271,6 +272,85 @@ const DownloadKind kDownloadKinds[] = {
                                             4096);
      }},
 };
+
+TEST_F(AssetDownloadManagerTest, CutStalledFailingAndRedirectedAnswers) {
+  const std::string body = Pattern(3 * HttpLimitDownloader::kChunkSize);
+  AssetDownloadManager::timeout = 1000;
+  HttpLimitDownloader::readTimeout = 300ms;
+  struct Case {
+    const char* name;
+    std::function<peers::HttpHandler()> route;
+    // Per kind: the start of the error text, or "" for a download that lands whole.
+    std::string errors[std::size(kDownloadKinds)];
+  };
+  auto content = [&](const peers::HttpRequestRecord&) { return peers::HttpReply{200, {}, body}; };
+  const Case cases[] = {
+      {"closed mid-body",
+       [&] {
+         return [&](const peers::HttpRequestRecord&) {
+           peers::HttpReply reply{200, {}, body};
+           reply.closeAfter = HttpLimitDownloader::kChunkSize + 10;
+           return reply;
+         };
+       },
+       {"transfer closed", "transfer closed", "HttpReadStream: transfer closed"}},
+      {"stalled mid-body",
+       [&] {
+         return [&](const peers::HttpRequestRecord&) {
+           peers::HttpReply reply{200, {}, body, std::chrono::milliseconds(30s)};
+           reply.holdAfter = HttpLimitDownloader::kChunkSize + 10;
+           return reply;
+         };
+       },
+       {"Request timeout", "Request timeout", std::string(engine::HttpReadStream::kTimeoutError)}},
+      // A plain download retries once on its own; a limited one leaves that to its caller.
+      {"failing once",
+       [&] { return peers::FailFirst(1, 503, content); },
+       {"", "", "The remote server returned an error: (503)."}},
+      {"redirected",
+       [&] {
+         return [&](const peers::HttpRequestRecord&) { return peers::Redirect(302, "/content"); };
+       },
+       {"", "", ""}},
+      {"redirected in a loop",
+       [&] {
+         return [&](const peers::HttpRequestRecord& request) {
+           return peers::Redirect(301, request.target);
+         };
+       },
+       {"HTTP/1.1 301 Moved Permanently", "HTTP/1.1 301 Moved Permanently",
+        "The remote server returned an error: (301)."}},
+  };
+  server.Route("/content", content);
+  for (const Case& test : cases) {
+    for (std::size_t kind = 0; kind < std::size(kDownloadKinds); ++kind) {
+      const DownloadKind& download = kDownloadKinds[kind];
+      const std::string label = std::string(test.name) + ", " + download.name;
+      const std::string target = "/" + std::to_string(&test - cases) + "/" + std::to_string(kind);
+      server.Route(target, test.route());
+      outcomes.clear();
+      fs::remove_all(persistent);
+      download.start(server.Url(target), "aa/x.bundle", Record());
+      ASSERT_TRUE(StepUntil([&] { return !outcomes.empty(); })) << label;
+      const std::string& error = test.errors[kind];
+      EXPECT_EQ(outcomes[0].success, error.empty()) << label;
+      EXPECT_EQ(outcomes[0].error.substr(0, error.size()), error) << label;
+      const fs::path stored = persistent / download.folder / "aa/x.bundle";
+      if (error.empty()) {
+        EXPECT_TRUE(ReadFile(stored) == body) << label;
+        EXPECT_EQ(FilesBelow(persistent),
+                  std::vector<std::string>{fs::relative(stored, persistent).string()})
+            << label;
+      } else {
+        EXPECT_EQ(FilesBelow(persistent), std::vector<std::string>{}) << label;
+      }
+    }
+  }
+  server.Release();
+  AssetDownloadManager::timeout = 40000;
+  HttpLimitDownloader::readTimeout =
+      std::chrono::seconds(HttpLimitDownloader::DEFAULT_DOWNLOAD_TIMEOUT);
+}
 
 class AssetDownloadManagerDiskTest : public AssetDownloadManagerTest,
                                      public ::testing::WithParamInterface<SmallDisk::Kind> {};

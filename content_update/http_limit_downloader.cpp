@@ -50,13 +50,14 @@ struct HttpLimitDownloader::Transfer {
     std::unique_lock guard(lock);
     wake.wait_for(guard, std::chrono::milliseconds(milliseconds), [this] { return cancelled; });
   }
-  void Run(const std::string& url, const std::string& file, int sleepTime);
+  void Run(const std::string& url, const std::string& file, int sleepTime,
+           std::chrono::milliseconds readTimeout);
 };
 
 void HttpLimitDownloader::Transfer::Run(const std::string& url, const std::string& file,
-                                        int sleepTime) {
+                                        int sleepTime, std::chrono::milliseconds readTimeout) {
   try {
-    engine::HttpReadStream response(url, std::chrono::seconds(DEFAULT_DOWNLOAD_TIMEOUT));
+    engine::HttpReadStream response(url, readTimeout);
     {
       std::lock_guard guard(lock);
       if (cancelled) return;
@@ -120,8 +121,9 @@ bool HttpLimitDownloader::StartDownload(const std::string& url, const std::strin
   _transfer->downloadedBytes = 0;
   _isDone = false;
   engine::Engine& engine = engine::Engine::Current();
-  engine.workers().Post([transfer = _transfer, url, file = _file, sleepTime = _sleepTime, &engine] {
-    transfer->Run(url, file, sleepTime);
+  engine.workers().Post([transfer = _transfer, url, file = _file, sleepTime = _sleepTime,
+                         timeout = readTimeout, &engine] {
+    transfer->Run(url, file, sleepTime, timeout);
     // The engine joins its workers before it goes, so it is still there to post to.
     engine.PostToMainThread([transfer] {
       if (transfer->owner) transfer->owner->OnWorkerDone();

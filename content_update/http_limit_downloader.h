@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +55,9 @@ class HttpLimitDownloader {
   int m_SleepTime() const { return _sleepTime; }
 
   static inline SleepHook sleepHook;
+  // How long a read may wait for bytes: DEFAULT_DOWNLOAD_TIMEOUT seconds; tests shorten it.
+  static inline std::chrono::milliseconds readTimeout =
+      std::chrono::seconds(DEFAULT_DOWNLOAD_TIMEOUT);
 
  private:
   struct Transfer;
