@@ -101,6 +101,7 @@ class WebRequest {
   void Fail(WebRequestResult result, std::string error);
   void ReleaseTransfer();
 
+  void ReserveBody();
   static std::size_t AppendBody(char* bytes, std::size_t size, std::size_t count, void* self);
   static std::size_t AppendHeader(char* bytes, std::size_t size, std::size_t count, void* self);
 
