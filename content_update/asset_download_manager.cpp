@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "content_update/staged_file_writer.h"
 #include "core/file_util.h"
 #include "net/http_data.h"
 #include "net/http_manager.h"
@@ -18,12 +19,13 @@ using engine::Debug;
 namespace {
 
 // Writes the bytes below the persistent data folder and logs as the update expects; the error
-// text is empty when the write succeeded.
+// text is empty when the write succeeded. Staged beside the target: a cut write must not leave
+// a partial file that the next start takes for a fetched one.
 std::string Store(const char* folder, const std::string& filePath, const HttpData& data) {
   const std::string path = AssetDownloadManager::ContentPath(folder, filePath);
   FileUtil::EnsureFolder(path);
   std::string error;
-  const bool written = FileUtil::WriteBytes(path, data.Data, error);
+  const bool written = StagedFileWriter::WriteWhole(path, data.Data, error);
   Debug::Log("Download success: " + filePath + "save path:" + path + "state:" + error);
   if (!written && error.empty()) error = "write failed: " + path;
   return written ? std::string() : error;

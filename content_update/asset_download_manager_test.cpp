@@ -11,12 +11,15 @@
 #include <thread>
 #include <vector>
 
+#include "content_update/small_disk_fixture.h"
+#include "content_update/staged_file_writer.h"
 #include "core/file_util.h"
 #include "net/http_manager.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/frame_stepping.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/http_read_stream.h"
 #include "platform/engine/log.h"
 #include "tests/peers/http_server.h"
 
@@ -40,6 +43,22 @@ std::string ReadFile(const fs::path& path) {
 std::string Md5Of(const std::string& text) {
   return FileUtil::GetSteamingMd5(
       std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+std::string Pattern(std::size_t size) {
+  std::string body(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) body[i] = char('a' + i % 23);
+  return body;
+}
+
+// Every file below the folder, by its path relative to it.
+std::vector<std::string> FilesBelow(const fs::path& folder) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
+    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), folder).string());
+  }
+  return files;
 }
 
 class RoutineHost : public engine::Behaviour {};
@@ -229,6 +248,148 @@ TEST_F(AssetDownloadManagerTest, RestartCancelsLimitedDownloadsThatStillReportOn
   EXPECT_EQ(AssetDownloadManager::packetDownloaderList.size(), 1u);
   EXPECT_TRUE(AssetDownloadManager::downloadingPacketDownloaderList.empty());
 }
+
+// The three ways a file comes down, each with where it ends up.
+struct DownloadKind {
+  const char* name;
+  const char* folder;
+  std::function<void(const std::string& url, const std::string& path,
+                     AssetDownloadManager::DownloadCallback callback)>
+      start;
+};
+const DownloadKind kDownloadKinds[] = {
+    {"hot-update file", "download",
+     [](const std::string& url, const std::string& path, auto callback) {
+       AssetDownloadManager::DownloadFile(url, path, std::move(callback), std::nullopt);
+     }},
+    {"plain packet", "packet",
+     [](const std::string& url, const std::string& path, auto callback) {
+       AssetDownloadManager::DownloadPacket(url, path, std::move(callback), std::nullopt, false, 0);
+     }},
+    {"limited packet", "packet",
+     [](const std::string& url, const std::string& path, auto callback) {
+       AssetDownloadManager::DownloadPacket(url, path, std::move(callback), std::nullopt, true,
+                                            4096);
+     }},
+};
+
+TEST_F(AssetDownloadManagerTest, CutStalledFailingAndRedirectedAnswers) {
+  const std::string body = Pattern(3 * HttpLimitDownloader::kChunkSize);
+  AssetDownloadManager::timeout = 1000;
+  HttpLimitDownloader::readTimeout = 300ms;
+  struct Case {
+    const char* name;
+    std::function<peers::HttpHandler()> route;
+    // Per kind: the start of the error text, or "" for a download that lands whole.
+    std::string errors[std::size(kDownloadKinds)];
+  };
+  auto content = [&](const peers::HttpRequestRecord&) { return peers::HttpReply{200, {}, body}; };
+  const Case cases[] = {
+      {"closed mid-body",
+       [&] {
+         return [&](const peers::HttpRequestRecord&) {
+           peers::HttpReply reply{200, {}, body};
+           reply.closeAfter = HttpLimitDownloader::kChunkSize + 10;
+           return reply;
+         };
+       },
+       {"transfer closed", "transfer closed", "HttpReadStream: transfer closed"}},
+      {"stalled mid-body",
+       [&] {
+         return [&](const peers::HttpRequestRecord&) {
+           peers::HttpReply reply{200, {}, body, std::chrono::milliseconds(30s)};
+           reply.holdAfter = HttpLimitDownloader::kChunkSize + 10;
+           return reply;
+         };
+       },
+       {"Request timeout", "Request timeout", std::string(engine::HttpReadStream::kTimeoutError)}},
+      // A plain download retries once on its own; a limited one leaves that to its caller.
+      {"failing once",
+       [&] { return peers::FailFirst(1, 503, content); },
+       {"", "", "The remote server returned an error: (503)."}},
+      {"redirected",
+       [&] {
+         return [&](const peers::HttpRequestRecord&) { return peers::Redirect(302, "/content"); };
+       },
+       {"", "", ""}},
+      {"redirected in a loop",
+       [&] {
+         return [&](const peers::HttpRequestRecord& request) {
+           return peers::Redirect(301, request.target);
+         };
+       },
+       {"HTTP/1.1 301 Moved Permanently", "HTTP/1.1 301 Moved Permanently",
+        "The remote server returned an error: (301)."}},
+  };
+  server.Route("/content", content);
+  for (const Case& test : cases) {
+    for (std::size_t kind = 0; kind < std::size(kDownloadKinds); ++kind) {
+      const DownloadKind& download = kDownloadKinds[kind];
+      const std::string label = std::string(test.name) + ", " + download.name;
+      const std::string target = "/" + std::to_string(&test - cases) + "/" + std::to_string(kind);
+      server.Route(target, test.route());
+      outcomes.clear();
+      fs::remove_all(persistent);
+      download.start(server.Url(target), "aa/x.bundle", Record());
+      ASSERT_TRUE(StepUntil([&] { return !outcomes.empty(); })) << label;
+      const std::string& error = test.errors[kind];
+      EXPECT_EQ(outcomes[0].success, error.empty()) << label;
+      EXPECT_EQ(outcomes[0].error.substr(0, error.size()), error) << label;
+      const fs::path stored = persistent / download.folder / "aa/x.bundle";
+      if (error.empty()) {
+        EXPECT_TRUE(ReadFile(stored) == body) << label;
+        EXPECT_EQ(FilesBelow(persistent),
+                  std::vector<std::string>{fs::relative(stored, persistent).string()})
+            << label;
+      } else {
+        EXPECT_EQ(FilesBelow(persistent), std::vector<std::string>{}) << label;
+      }
+    }
+  }
+  server.Release();
+  AssetDownloadManager::timeout = 40000;
+  HttpLimitDownloader::readTimeout =
+      std::chrono::seconds(HttpLimitDownloader::DEFAULT_DOWNLOAD_TIMEOUT);
+}
+
+class AssetDownloadManagerDiskTest : public AssetDownloadManagerTest,
+                                     public ::testing::WithParamInterface<SmallDisk::Kind> {};
+
+TEST_P(AssetDownloadManagerDiskTest, AWriteCutByAFullDiskLeavesNoFileAndFails) {
+  // Room for the first chunk of a limited download only. The short tail waits in the file's
+  // buffer and meets the full disk only in the final flush.
+  SmallDisk disk(GetParam(), HttpLimitDownloader::kChunkSize, persistent);
+  if (!disk.ready()) GTEST_SKIP() << "this process may not mount a file system";
+  const std::string body = Pattern(HttpLimitDownloader::kChunkSize + 500);
+  server.Route("/big", [&](const peers::HttpRequestRecord&) {
+    return peers::HttpReply{200, {}, body};
+  });
+  for (const DownloadKind& download : kDownloadKinds) {
+    outcomes.clear();
+    // The folder itself may be the mount point: only what it holds goes.
+    for (const auto& entry : fs::directory_iterator(persistent)) fs::remove_all(entry.path());
+    download.start(server.Url("/big"), "aa/big.bundle", Record());
+    ASSERT_TRUE(StepUntil([&] { return !outcomes.empty(); })) << download.name;
+    EXPECT_FALSE(outcomes[0].success) << download.name;
+    EXPECT_NE(outcomes[0].error.find("No space left on device"), std::string::npos)
+        << download.name << ": " << outcomes[0].error;
+    EXPECT_EQ(FilesBelow(persistent), std::vector<std::string>{}) << download.name;
+  }
+
+  // An older whole copy stays until a new one is complete.
+  fs::create_directories(persistent / "packet/aa");
+  std::ofstream(persistent / "packet/aa/big.bundle") << "older";
+  outcomes.clear();
+  kDownloadKinds[1].start(server.Url("/big"), "aa/big.bundle", Record());
+  ASSERT_TRUE(StepUntil([&] { return !outcomes.empty(); }));
+  EXPECT_FALSE(outcomes[0].success);
+  EXPECT_TRUE(ReadFile(persistent / "packet/aa/big.bundle") == "older");
+  EXPECT_EQ(FilesBelow(persistent), std::vector<std::string>{"packet/aa/big.bundle"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, AssetDownloadManagerDiskTest,
+                         ::testing::Values(SmallDisk::Kind::FileSystem, SmallDisk::Kind::WriteHook),
+                         [](const auto& info) { return SmallDisk::Name(info.param); });
 
 }  // namespace
 }  // namespace Mox::Dravel

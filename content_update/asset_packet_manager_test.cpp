@@ -23,6 +23,7 @@
 
 #include "content_update/asset_download_manager.h"
 #include "content_update/http_limit_downloader.h"
+#include "content_update/small_disk_fixture.h"
 #include "core/local_storage.h"
 #include "launcher/global_lua_env.h"
 #include "native_bridge/zenk.h"
@@ -402,6 +403,25 @@ TEST_F(AssetPacketManagerTest, TwoCallersOfOneMissingBundleShareItsDownload) {
   EXPECT_EQ(answers, (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(RequestsFor(kX), 1u);
   EXPECT_FALSE(Manager().hasDownloadFinish) << "the other bundle is still missing";
+}
+
+TEST_F(AssetPacketManagerTest, ABundleCutByAFullDiskIsStillMissingAtTheNextStart) {
+  PackAndStart({{"aa/Android/x_assets_x", 0}});
+  Init();
+  std::vector<bool> answers;
+  {
+    SmallDisk disk(SmallDisk::Kind::WriteHook, fs::file_size(Served(kX)) / 2, persistent());
+    Manager().downloadAB(kX, [&answers](bool ok) { answers.push_back(ok); });
+    ASSERT_TRUE(StepUntil([&] { return !answers.empty(); }));
+  }
+  EXPECT_EQ(answers, std::vector<bool>{false});
+  EXPECT_FALSE(fs::exists(Fetched(kX)));
+
+  ResetManager();
+  Init();
+  EXPECT_TRUE(Manager().missABDict.contains(kX));
+  EXPECT_FALSE(Manager().hasDownloadFinish);
+  EXPECT_EQ(LocalStorage::GetValue(AssetPacketManager::downloadFinishStroageKey), "false");
 }
 
 TEST_F(AssetPacketManagerTest, ABundleFailingEveryAttemptIsGivenUpWithItsPathAndSize) {

@@ -5,9 +5,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
-#include <fstream>
+#include <span>
 #include <stdexcept>
 
+#include "content_update/staged_file_writer.h"
 #include "core/file_util.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/http_read_stream.h"
@@ -49,13 +50,14 @@ struct HttpLimitDownloader::Transfer {
     std::unique_lock guard(lock);
     wake.wait_for(guard, std::chrono::milliseconds(milliseconds), [this] { return cancelled; });
   }
-  void Run(const std::string& url, const std::string& file, int sleepTime);
+  void Run(const std::string& url, const std::string& file, int sleepTime,
+           std::chrono::milliseconds readTimeout);
 };
 
 void HttpLimitDownloader::Transfer::Run(const std::string& url, const std::string& file,
-                                        int sleepTime) {
+                                        int sleepTime, std::chrono::milliseconds readTimeout) {
   try {
-    engine::HttpReadStream response(url, std::chrono::seconds(DEFAULT_DOWNLOAD_TIMEOUT));
+    engine::HttpReadStream response(url, readTimeout);
     {
       std::lock_guard guard(lock);
       if (cancelled) return;
@@ -69,16 +71,18 @@ void HttpLimitDownloader::Transfer::Run(const std::string& url, const std::strin
       }
     } detach{*this};
     response.Open();
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Could not create the file " + file);
+    StagedFileWriter out(file);
+    std::string error;
+    if (!out.Open(error)) throw std::runtime_error(error);
     while (!IsCancelled()) {
       const std::size_t count = response.Read(buffer);
       if (count < 1) break;
       downloadedBytes += count;
-      out.write(reinterpret_cast<const char*>(buffer.data()), std::streamsize(count));
-      if (!out) throw std::runtime_error("Could not write the file " + file);
+      if (!out.Write(std::span(buffer).first(count), error)) throw std::runtime_error(error);
       Pause(sleepTime);
     }
+    // A cancelled download stays unfinished: the writer removes its staged copy.
+    if (!IsCancelled() && !out.Commit(error)) throw std::runtime_error(error);
   } catch (const std::exception& error) {
     result.error = error.what();
   }
@@ -117,8 +121,9 @@ bool HttpLimitDownloader::StartDownload(const std::string& url, const std::strin
   _transfer->downloadedBytes = 0;
   _isDone = false;
   engine::Engine& engine = engine::Engine::Current();
-  engine.workers().Post([transfer = _transfer, url, file = _file, sleepTime = _sleepTime, &engine] {
-    transfer->Run(url, file, sleepTime);
+  engine.workers().Post([transfer = _transfer, url, file = _file, sleepTime = _sleepTime,
+                         timeout = readTimeout, &engine] {
+    transfer->Run(url, file, sleepTime, timeout);
     // The engine joins its workers before it goes, so it is still there to post to.
     engine.PostToMainThread([transfer] {
       if (transfer->owner) transfer->owner->OnWorkerDone();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,8 +11,9 @@
 
 namespace Mox::Dravel {
 
-// A speed-limited whole-file download: a worker streams the body into the file in 69632-byte
-// chunks with a pause after each, so a background download leaves bandwidth to the game. Started,
+// A speed-limited whole-file download: a worker streams the body in 69632-byte chunks with a pause
+// after each, so a background download leaves bandwidth to the game. The chunks go to a staged
+// copy beside the file (StagedFileWriter), which replaces the file only once it is whole. Started,
 // disposed and completed on the main thread; handlers may be added and removed from any thread.
 class HttpLimitDownloader {
  public:
@@ -53,6 +55,9 @@ class HttpLimitDownloader {
   int m_SleepTime() const { return _sleepTime; }
 
   static inline SleepHook sleepHook;
+  // How long a read may wait for bytes: DEFAULT_DOWNLOAD_TIMEOUT seconds; tests shorten it.
+  static inline std::chrono::milliseconds readTimeout =
+      std::chrono::seconds(DEFAULT_DOWNLOAD_TIMEOUT);
 
  private:
   struct Transfer;

@@ -213,7 +213,8 @@ std::string FileUtil::GetFileMd5(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("Could not open " + path + ": " + std::strerror(errno));
   DigestContext context = NewMd5Context();
-  std::array<char, kMd5BlockSize> block{};
+  // Large enough that the reads cost little next to the digest, small enough to stay in cache.
+  std::vector<char> block(kMd5BlockSize);
   while (in) {
     in.read(block.data(), block.size());
     const std::streamsize got = in.gcount();

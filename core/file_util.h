@@ -12,7 +12,7 @@ namespace Mox::Dravel {
 // CopyFromSteamingAssetToPersistent, which needs the main thread.
 class FileUtil {
  public:
-  static constexpr std::size_t kMd5BlockSize = 8192;
+  static constexpr std::size_t kMd5BlockSize = 64 * 1024;
 
   // Whether a file (not a folder) exists at the path.
   static bool Exists(const std::string& path);

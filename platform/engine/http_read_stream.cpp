@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/engine/http_transfer_rule.h"
+
 namespace engine {
 namespace {
 
@@ -37,6 +39,7 @@ HttpReadStream::HttpReadStream(std::string url, std::chrono::milliseconds readTi
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpReadStream::OnHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+  HttpTransferRule::FollowRedirects(easy);
 }
 
 HttpReadStream::~HttpReadStream() {
@@ -50,9 +53,10 @@ void HttpReadStream::Open() {
     throw HttpStreamError("HttpReadStream: the transfer could not start");
   }
   DriveUntil([this] { return headersDone_; });
-  ThrowIfFailed();
-  if (!headersDone_) throw HttpStreamError("HttpReadStream: no response from " + url_);
-  if (responseCode_ >= 400) {
+  // Too many hops ends on a redirect status, reported as such below.
+  if (transferResult_ != CURLE_TOO_MANY_REDIRECTS) ThrowIfFailed();
+  if (responseCode_ == 0) throw HttpStreamError("HttpReadStream: no response from " + url_);
+  if (!HttpTransferRule::IsSuccessStatus(responseCode_)) {
     throw HttpStreamError("The remote server returned an error: (" + std::to_string(responseCode_) +
                           ").");
   }
@@ -122,14 +126,13 @@ std::size_t HttpReadStream::OnBody(char* data, std::size_t size, std::size_t cou
 std::size_t HttpReadStream::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
   auto* stream = static_cast<HttpReadStream*>(self);
   const std::size_t length = size * count;
-  // The blank line ends a header block; an interim 1xx block is followed by the final one.
+  // The blank line ends a header block. An interim 1xx block is followed by the final one, and so
+  // is a redirect that is followed; one that is not ends the transfer with its status.
   if (length <= 2 && (length == 0 || data[0] == '\r' || data[0] == '\n')) {
     long code = 0;
     curl_easy_getinfo(Easy(stream->easy_), CURLINFO_RESPONSE_CODE, &code);
-    if (code >= 200) {
-      stream->responseCode_ = code;
-      stream->headersDone_ = true;
-    }
+    if (code >= 200) stream->responseCode_ = code;
+    if (code >= 200 && (code < 300 || code >= 400)) stream->headersDone_ = true;
   }
   return length;
 }

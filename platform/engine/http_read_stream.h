@@ -31,7 +31,8 @@ class HttpReadStream {
   HttpReadStream& operator=(const HttpReadStream&) = delete;
   ~HttpReadStream();
 
-  // Returns once the final status line and headers are in; throws for a status of 400 or more.
+  // Returns once the final status line and headers are in, redirects followed; throws for a
+  // final status outside 200-299 (HttpTransferRule).
   void Open();
   long responseCode() const { return responseCode_; }
   // Fills the buffer as far as the body goes; 0 at the end of the body.

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/engine/http_transfer_rule.h"
 #include "tests/peers/http_server.h"
 #include "tests/peers/loopback_port.h"
 
@@ -64,6 +65,90 @@ TEST(HttpReadStreamTest, FailuresThrowWithTheirText) {
       ADD_FAILURE() << test.url << " opened";
     } catch (const HttpStreamError& error) {
       EXPECT_EQ(std::string(error.what()).substr(0, test.error.size()), test.error) << test.url;
+    }
+  }
+  server.Release();
+}
+
+TEST(HttpReadStreamTest, RedirectsAreFollowedAFewHopsAndAnyOtherFinalStatusFails) {
+  peers::HttpServer server;
+  // "/hop/N" sends the client on N more times before the content answers.
+  server.RoutePrefix("/hop/", [&](const peers::HttpRequestRecord& request) {
+    const int left = std::stoi(request.Path().substr(5));
+    if (left == 0) return peers::HttpReply{200, {}, "arrived", {}};
+    return peers::Redirect(302, server.Url("/hop/" + std::to_string(left - 1)));
+  });
+  server.Route("/to-file", [](const peers::HttpRequestRecord&) {
+    return peers::Redirect(302, "file:///etc/hostname");
+  });
+  server.Route("/nowhere", [](const peers::HttpRequestRecord&) {
+    return peers::HttpReply{302, {}, "moved page", {}};
+  });
+  server.Route("/created", [](const peers::HttpRequestRecord&) {
+    return peers::HttpReply{201, {}, "made", {}};
+  });
+  struct Case {
+    std::string target;
+    std::string body;   // when it opens
+    std::string error;  // the start of its text when it does not
+  };
+  const std::string tooFar = "/hop/" + std::to_string(HttpTransferRule::kMaxRedirects + 1);
+  const Case cases[] = {
+      {"/hop/" + std::to_string(HttpTransferRule::kMaxRedirects), "arrived", ""},
+      {"/created", "made", ""},
+      {tooFar, "", "The remote server returned an error: (302)."},
+      {"/nowhere", "", "The remote server returned an error: (302)."},
+      {"/to-file", "", "HttpReadStream: "},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.target);
+    HttpReadStream stream(server.Url(test.target), 5s);
+    try {
+      stream.Open();
+      std::vector<std::uint8_t> chunk(64);
+      const std::size_t count = stream.Read(chunk);
+      EXPECT_EQ(std::string(chunk.begin(), chunk.begin() + std::ptrdiff_t(count)), test.body);
+      EXPECT_EQ(test.error, "");
+    } catch (const HttpStreamError& error) {
+      EXPECT_NE(test.error, "") << error.what();
+      EXPECT_EQ(std::string(error.what()).substr(0, test.error.size()), test.error);
+    }
+  }
+}
+
+TEST(HttpReadStreamTest, BodyCutShortFailsTheRead) {
+  peers::HttpServer server;
+  const std::string body = Pattern(4 * 69632);
+  server.Route("/closed", [&](const peers::HttpRequestRecord&) {
+    peers::HttpReply reply{200, {}, body};
+    reply.closeAfter = 69632 + 10;
+    return reply;
+  });
+  server.Route("/stalled", [&](const peers::HttpRequestRecord&) {
+    peers::HttpReply reply{200, {}, body, std::chrono::milliseconds(30s)};
+    reply.holdAfter = 69632 + 10;
+    return reply;
+  });
+  struct Case {
+    std::string target;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"/closed", "HttpReadStream: "},
+      {"/stalled", std::string(HttpReadStream::kTimeoutError)},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.target);
+    HttpReadStream stream(server.Url(test.target), 300ms);
+    std::vector<std::uint8_t> chunk(69632);
+    std::size_t received = 0;
+    try {
+      stream.Open();
+      while (std::size_t count = stream.Read(chunk)) received += count;
+      ADD_FAILURE() << "the cut body was read as whole";
+    } catch (const HttpStreamError& error) {
+      EXPECT_LE(received, 69632u + 10);
+      EXPECT_EQ(std::string(error.what()).substr(0, test.error.size()), test.error);
     }
   }
   server.Release();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <new>
 
+#include "platform/engine/http_transfer_rule.h"
 #include "platform/engine/relative_path.h"
 #include "platform/engine/web_request_pump.h"
 
@@ -21,6 +22,8 @@ constexpr std::string_view kAssetsMarker = "!/assets/";
 constexpr std::string_view kAllowedProtocols = "http,https,file";
 // A wait longer than this is as good as endless, and keeps the deadline arithmetic in range.
 constexpr double kLongestWaitSeconds = 7 * 24 * 3600.0;
+// The most a body's announced length reserves at once.
+constexpr curl_off_t kLargestReservation = 256 * 1024 * 1024;
 
 bool SameHeaderName(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) {
@@ -247,6 +250,7 @@ void WebRequest::SetTransferOptions(const std::string& transferUrl) {
   curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &WebRequest::AppendHeader);
   curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(easy_, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds_));
+  HttpTransferRule::FollowRedirects(easy_);
   if (!requestBody_) {
     curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
     return;
@@ -286,6 +290,8 @@ void WebRequest::Complete(int curlCode) {
                                                    : std::string(curl_easy_strerror(code));
     switch (code) {
       case CURLE_OK:
+      // Too many hops ends on a redirect status, reported as such below.
+      case CURLE_TOO_MANY_REDIRECTS:
         break;
       case CURLE_OPERATION_TIMEDOUT:
         Fail(WebRequestResult::ConnectionError, std::string(kTimeoutError));
@@ -300,7 +306,7 @@ void WebRequest::Complete(int curlCode) {
         return;
     }
     bool fileRead = responseCode_ == 0;
-    if (fileRead || (responseCode_ >= 200 && responseCode_ < 300)) {
+    if (fileRead || HttpTransferRule::IsSuccessStatus(responseCode_)) {
       result_ = WebRequestResult::Success;
       return;
     }
@@ -325,11 +331,26 @@ void WebRequest::ReleaseTransfer() {
 }
 
 std::size_t WebRequest::AppendBody(char* bytes, std::size_t size, std::size_t count, void* self) {
+  auto* request = static_cast<WebRequest*>(self);
   try {
-    static_cast<WebRequest*>(self)->body_.append(bytes, size * count);
+    if (request->body_.empty()) request->ReserveBody();
+    request->body_.append(bytes, size * count);
     return size * count;
   } catch (const std::bad_alloc&) {
     return 0;  // libcurl ends the transfer with a write error
+  }
+}
+
+void WebRequest::ReserveBody() {
+  // Growing a large body step by step copies it over and over. The announced length is a hint
+  // only: a body that outgrows it still grows.
+  curl_off_t announced = -1;
+  curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  if (announced <= 0) return;
+  try {
+    body_.reserve(static_cast<std::size_t>(std::min<curl_off_t>(announced, kLargestReservation)));
+  } catch (const std::bad_alloc&) {
+    // No room for it all at once: the body grows as it comes, as without the hint.
   }
 }
 

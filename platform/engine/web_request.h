@@ -24,7 +24,8 @@ enum class WebRequestResult {
 // One HTTP GET, POST or PUT, or one read of a local or shipped file ("file://",
 // "jar:file://...!/assets/..."), driven by the current WebRequestPump: completed during its Poll,
 // or during a blocking Wait. Nothing is sent beyond what the caller gave: no automatic "Accept:",
-// "Expect:" or default content type, and redirects are not followed. Main thread only.
+// "Expect:" or default content type. Redirects are followed as HttpTransferRule says, and a final
+// status outside 200-299 is a ProtocolError with the status line as its error. Main thread only.
 class WebRequest {
  public:
   using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -100,6 +101,7 @@ class WebRequest {
   void Fail(WebRequestResult result, std::string error);
   void ReleaseTransfer();
 
+  void ReserveBody();
   static std::size_t AppendBody(char* bytes, std::size_t size, std::size_t count, void* self);
   static std::size_t AppendHeader(char* bytes, std::size_t size, std::size_t count, void* self);
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/engine/http_transfer_rule.h"
 #include "platform/engine/web_request_pump.h"
 #include "tests/peers/http_server.h"
 #include "tests/peers/loopback_port.h"
@@ -118,7 +119,6 @@ TEST_F(WebRequestTest, NonSuccessStatusIsProtocolErrorKeepingCodeAndBody) {
   const Case cases[] = {
       {404, "HTTP/1.1 404 Not Found"},
       {500, "HTTP/1.1 500 Internal Server Error"},
-      {302, "HTTP/1.1 302 Found"},  // not followed: the redirect target is never asked for
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
@@ -134,6 +134,66 @@ TEST_F(WebRequestTest, NonSuccessStatusIsProtocolErrorKeepingCodeAndBody) {
     EXPECT_EQ(request->error(), c.expectedError);
   }
   EXPECT_EQ(server.RequestCount(), std::size(cases));
+}
+
+TEST_F(WebRequestTest, RedirectsAreFollowedAFewHopsToHttpOnly) {
+  // "/hop/N" sends the client on N more times before the content answers.
+  server.RoutePrefix("/hop/", [&](const peers::HttpRequestRecord& request) {
+    const int left = std::stoi(request.Path().substr(5));
+    if (left == 0) return peers::HttpReply{200, {{"X-Final", "yes"}}, "arrived", {}};
+    return peers::Redirect(302, server.Url("/hop/" + std::to_string(left - 1)));
+  });
+  for (unsigned status : {301u, 303u, 307u, 308u}) {
+    server.Route("/moved" + std::to_string(status), [&, status](const peers::HttpRequestRecord&) {
+      return peers::Redirect(status, "/hop/0");
+    });
+  }
+  server.Route("/to-file", [](const peers::HttpRequestRecord&) {
+    return peers::Redirect(302, "file:///etc/hostname");
+  });
+  server.Route("/nowhere", [](const peers::HttpRequestRecord&) {
+    return peers::HttpReply{302, {}, "no location", {}};
+  });
+  struct Case {
+    std::string target;
+    WebRequestResult result;
+    long code;
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"/hop/" + std::to_string(HttpTransferRule::kMaxRedirects), WebRequestResult::Success, 200,
+       "arrived", ""},
+      {"/moved301", WebRequestResult::Success, 200, "arrived", ""},
+      {"/moved303", WebRequestResult::Success, 200, "arrived", ""},
+      {"/moved307", WebRequestResult::Success, 200, "arrived", ""},
+      {"/moved308", WebRequestResult::Success, 200, "arrived", ""},
+      {"/hop/" + std::to_string(HttpTransferRule::kMaxRedirects + 1),
+       WebRequestResult::ProtocolError, 302, "", "HTTP/1.1 302 Found"},
+      {"/nowhere", WebRequestResult::ProtocolError, 302, "no location", "HTTP/1.1 302 Found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto request = WebRequest::Get(server.Url(c.target));
+    request->SendWebRequest();
+    ASSERT_TRUE(PollUntilDone(pump, *request));
+    EXPECT_EQ(request->result(), c.result);
+    EXPECT_EQ(request->responseCode(), c.code);
+    EXPECT_EQ(request->text(), c.text);
+    EXPECT_EQ(request->error(), c.error);
+    if (c.result == WebRequestResult::Success) {
+      EXPECT_EQ(request->GetResponseHeader("X-Final"), "yes");
+      EXPECT_EQ(request->GetResponseHeader("Location"), std::nullopt);
+    }
+  }
+
+  // A redirect may not leave http and https, not even for a local file.
+  auto request = WebRequest::Get(server.Url("/to-file"));
+  request->SendWebRequest();
+  ASSERT_TRUE(PollUntilDone(pump, *request));
+  EXPECT_EQ(request->result(), WebRequestResult::ConnectionError);
+  EXPECT_THAT(request->error(), HasSubstr("file"));
+  EXPECT_EQ(request->text(), "");
 }
 
 TEST_F(WebRequestTest, ServerSeesExactlyTheMethodBodyAndHeadersGiven) {

@@ -65,6 +65,23 @@ bool IsSafeRelativePath(std::string_view relative) {
 
 }  // namespace
 
+HttpReply Redirect(unsigned status, std::string location) {
+  return {status,
+          {{"Location", std::move(location)}, {"Content-Type", "text/html"}},
+          "<html>moved</html>",
+          {}};
+}
+
+HttpHandler FailFirst(int count, unsigned status, HttpHandler handler) {
+  // Only the server's thread calls a handler, so the count needs no lock.
+  auto left = std::make_shared<int>(count);
+  return [left, status, handler = std::move(handler)](const HttpRequestRecord& request) {
+    if (*left <= 0) return handler(request);
+    --*left;
+    return HttpReply{status, {{"Content-Type", "text/plain"}}, "failing on purpose", {}};
+  };
+}
+
 std::optional<std::string> HttpRequestRecord::Header(std::string_view name) const {
   auto found = std::ranges::find_if(headers, [&](const auto& h) {
     return beast::iequals(h.first, beast::string_view(name.data(), name.size()));
@@ -116,34 +133,77 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
     response_.keep_alive(keepAlive_);
     response_.prepare_payload();
 
-    if (reply.hold.count() > 0 && !server_.io_->released) {
-      Hold(reply.hold);
+    auto self = shared_from_this();
+    const bool holding = reply.hold.count() > 0 && !server_.io_->released;
+    if (reply.closeAfter) {
+      WritePart(*reply.closeAfter, [self] { self->Close(); });
+      return;
+    }
+    if (holding && reply.holdAfter) {
+      WritePart(*reply.holdAfter,
+                [self, hold = reply.hold] { self->Hold(hold, [self] { self->WriteRest(); }); });
+      return;
+    }
+    if (holding) {
+      Hold(reply.hold, [self] { self->WriteResponse(); });
       return;
     }
     WriteResponse();
   }
 
-  void Hold(std::chrono::milliseconds hold) {
+  void Hold(std::chrono::milliseconds hold, std::function<void()> then) {
     holdTimer_ = std::make_shared<net::steady_timer>(socket_.get_executor(), hold);
     auto& held = server_.io_->heldAnswers;
     std::erase_if(held, [](const auto& timer) { return timer.expired(); });
     held.push_back(holdTimer_);
-    // Runs when the hold runs out and when Release cancels it: either way the answer goes.
-    holdTimer_->async_wait(
-        [self = shared_from_this()](beast::error_code) { self->WriteResponse(); });
+    // Runs when the hold runs out and when Release cancels it: either way the answer goes on.
+    holdTimer_->async_wait([then = std::move(then)](beast::error_code) { then(); });
   }
 
   void WriteResponse() {
     http::async_write(socket_, response_,
                       [self = shared_from_this()](beast::error_code error, std::size_t) {
-                        if (error) return;
-                        if (self->keepAlive_) {
-                          self->ReadRequest();
-                          return;
-                        }
-                        beast::error_code ignored;
-                        self->socket_.shutdown(tcp::socket::shutdown_send, ignored);
+                        if (!error) self->AfterResponse();
                       });
+  }
+
+  // The headers, then the first bytes of the body as they are: the announced length stays that
+  // of the whole body.
+  void WritePart(std::size_t bytes, std::function<void()> then) {
+    sent_ = std::min(bytes, response_.body().size());
+    serializer_.emplace(response_);
+    http::async_write_header(
+        socket_, *serializer_,
+        [self = shared_from_this(), then = std::move(then)](beast::error_code error, std::size_t) {
+          if (error) return;
+          net::async_write(self->socket_, net::buffer(self->response_.body().data(), self->sent_),
+                           [then](beast::error_code written, std::size_t) {
+                             if (!written) then();
+                           });
+        });
+  }
+
+  void WriteRest() {
+    const std::string& body = response_.body();
+    net::async_write(socket_, net::buffer(body.data() + sent_, body.size() - sent_),
+                     [self = shared_from_this()](beast::error_code error, std::size_t) {
+                       if (!error) self->AfterResponse();
+                     });
+  }
+
+  void AfterResponse() {
+    if (keepAlive_) {
+      ReadRequest();
+      return;
+    }
+    beast::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+  }
+
+  void Close() {
+    beast::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
   }
 
   HttpServer& server_;
@@ -151,6 +211,8 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   http::response<http::string_body> response_;
+  std::optional<http::response_serializer<http::string_body>> serializer_;
+  std::size_t sent_ = 0;  // body bytes a partial answer has sent
   std::shared_ptr<net::steady_timer> holdTimer_;
   bool keepAlive_ = false;
 };

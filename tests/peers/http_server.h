@@ -29,16 +29,28 @@ struct HttpRequestRecord {
 };
 
 // What a route answers. With a hold, the answer waits until the server is released or the hold
-// runs out, whichever comes first.
+// runs out, whichever comes first. The headers always announce the whole body, so the two cuts
+// below look to the client like a peer failing in the middle of a body.
 struct HttpReply {
   unsigned status = 200;
   HttpFields headers;
   std::string body;
   std::chrono::milliseconds hold{0};
+  // With a hold: the headers and this many bytes of the body go at once, and the hold comes
+  // before the rest (a stall in the middle of the body).
+  std::optional<std::size_t> holdAfter = std::nullopt;
+  // The headers and this many bytes of the body go, then the connection closes.
+  std::optional<std::size_t> closeAfter = std::nullopt;
 };
 
 // Runs on the server's thread.
 using HttpHandler = std::function<HttpReply(const HttpRequestRecord&)>;
+
+// An answer that sends the client on to the location: status 301, 302, 303, 307 or 308.
+HttpReply Redirect(unsigned status, std::string location);
+// Answers the first `count` requests it is given with the status, and every later one through the
+// handler: a peer that fails before it works.
+HttpHandler FailFirst(int count, unsigned status, HttpHandler handler);
 
 // A loopback HTTP/1.1 server for tests: listens on 127.0.0.1 at an ephemeral port from its
 // construction to its destruction, on its own thread, answering from routes and recording every
