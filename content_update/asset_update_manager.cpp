@@ -122,13 +122,14 @@ void AssetUpdateManager::CheckUpdate(const std::string& remotePath) {
   const std::string url = remotePath + "/" + ManifestPath();
   HttpManager::Get(
       url,
-      [generation = runGeneration](bool success, const HttpData& data, const std::string&) {
+      [generation = runGeneration](bool success, const std::shared_ptr<const HttpData>& data,
+                                   const std::string&) {
         if (generation != runGeneration) return;
         if (!success) {
           Raise(UPDATE_EVENT::DownloadMD5Error);
           return;
         }
-        OnServerManifest(data.Data);
+        OnServerManifest(data->Data);
       },
       kManifestRetryTimes, kManifestTimeoutMs);
 }
