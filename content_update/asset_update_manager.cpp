@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "content_update/asset_download_manager.h"
+#include "content_update/guarded_call.h"
 #include "core/const.h"
 #include "core/file_util.h"
 #include "net/http_data.h"
@@ -112,9 +113,7 @@ void AssetUpdateManager::init() {
 }
 
 void AssetUpdateManager::Raise(UPDATE_EVENT event) {
-  // A copy: the handler may replace or clear the callback while it runs.
-  const ActionInt callback = eventCallback;
-  if (callback) callback(static_cast<int>(event));
+  CallGuarded(eventCallback, static_cast<int>(event));
 }
 
 void AssetUpdateManager::CheckUpdate(const std::string& remotePath) {
