@@ -90,7 +90,8 @@ void AssetDownloadManager::DownloadPlain(const PlainKind& kind, const std::strin
   HttpManager::Get(
       url,
       [kind, url, filePath, callback = std::move(downloadCallback), md5 = std::move(md5),
-       requestId = id](bool success, const HttpData& data, const std::string& error) {
+       requestId = id](bool success, const std::shared_ptr<const HttpData>& data,
+                       const std::string& error) {
         if (requestId != id) {
           if (kind.resetLog) Debug::Log(kind.resetLog);
           return;
@@ -102,7 +103,7 @@ void AssetDownloadManager::DownloadPlain(const PlainKind& kind, const std::strin
           return;
         }
         if (md5 && (kind.checkEmptyMd5 || !md5->empty())) {
-          const std::string digest = FileUtil::GetSteamingMd5(data.Data);
+          const std::string digest = FileUtil::GetSteamingMd5(data->Data);
           if (digest != *md5) {
             Debug::Log("md5 Error: " + digest);
             if (callback) callback(false, filePath, std::string(kMd5CheckError));
@@ -110,7 +111,7 @@ void AssetDownloadManager::DownloadPlain(const PlainKind& kind, const std::strin
           }
         }
         // A failed write is a failed download: the update queues the file again.
-        const std::string writeError = Store(kind.folder, filePath, data);
+        const std::string writeError = Store(kind.folder, filePath, *data);
         if (callback) callback(writeError.empty(), filePath, writeError);
       },
       1, timeout);

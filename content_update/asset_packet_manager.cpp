@@ -12,6 +12,7 @@
 #include "assets/asset_manager.h"
 #include "assets/asset_system.h"
 #include "content_update/asset_download_manager.h"
+#include "content_update/guarded_call.h"
 #include "content_update/integer_text.h"
 #include "content_update/missing_bundle_list.h"
 #include "core/file_util.h"
@@ -191,7 +192,7 @@ void AssetPacketManager::downloadRes(const std::string& key, ActionBool onComple
   }
   // Nothing to fetch answers at once, as hasResDownloaded answers true for such a key.
   if (ids.empty()) {
-    onComplete(true);
+    CallGuarded(onComplete, true);
     return;
   }
   struct Combined {
@@ -212,7 +213,7 @@ void AssetPacketManager::downloadAB(const std::string& abPath, ActionBool onComp
   const std::string path =
       abPath.find(kContentHead) == std::string::npos ? std::string(kContentHead) + abPath : abPath;
   if (!missABDict.contains(path)) {
-    if (onComplete) onComplete(true);
+    CallGuarded(onComplete, true);
     return;
   }
   if (onComplete) {
@@ -284,7 +285,7 @@ void AssetPacketManager::StaticStep() {
     if (level.empty()) {
       const auto handedOut = static_cast<int>(priorityList.size() - 1);
       priorityList.pop_back();
-      if (priorityLoadedCB) priorityLoadedCB(handedOut);
+      CallGuarded(priorityLoadedCB, handedOut);
     }
   }
   if (givenUpInPass.contains(path)) path.clear();
@@ -384,11 +385,11 @@ void AssetPacketManager::OnSucceeded(const std::string& path) {
     hasDownloadFinish = true;
     updateDownloadFinishRecord(true);
   }
-  if (downloadCompleteCB) downloadCompleteCB(true, path, info, "");
+  CallGuarded(downloadCompleteCB, true, path, info, std::string());
 }
 
 void AssetPacketManager::OnAttemptFailed(const std::string& path, const std::string& err) {
-  if (downloadCompleteCB) downloadCompleteCB(false, path, missABDict.lookup(path), err);
+  CallGuarded(downloadCompleteCB, false, path, missABDict.lookup(path), err);
 }
 
 void AssetPacketManager::OnGivenUp(const std::string& path) {
@@ -402,15 +403,15 @@ void AssetPacketManager::Answer(const std::string& path, bool success) {
   if (found == downloadCB.end()) return;
   const std::vector<ActionBool> callbacks = std::move(found->second);
   downloadCB.erase(found);
-  for (const ActionBool& callback : callbacks) callback(success);
+  for (const ActionBool& callback : callbacks) CallGuarded(callback, success);
 }
 
 void AssetPacketManager::RaiseState(STATE state) {
-  if (stateChangeCB) stateChangeCB(static_cast<int>(state), std::any());
+  CallGuarded(stateChangeCB, static_cast<int>(state), std::any());
 }
 
 void AssetPacketManager::RaiseState(STATE state, const std::string& param) {
-  if (stateChangeCB) stateChangeCB(static_cast<int>(state), std::any(param));
+  CallGuarded(stateChangeCB, static_cast<int>(state), std::any(param));
 }
 
 std::int32_t AssetPacketManager::getUIABPriority(const std::string& packageName) const {
@@ -433,7 +434,7 @@ bool AssetPacketManager::hasPacketDownloaded(const std::string& abName) {
 
 void AssetPacketManager::ABLoaded(int type, const std::string& abName) {
   if (type != 0) return;
-  if (abLoadCB) abLoadCB(abName);
+  CallGuarded(abLoadCB, abName);
   if (updatePath.empty()) abLoadedBeforeInitList.push_back(abName);
 }
 

@@ -18,7 +18,8 @@ namespace Mox::Dravel {
 // fetches them into "packet" on demand (up to 10 at a time, unlimited, 3 retries) and in the
 // background by level (3 at a time, speed-limited, 1 retry), checks their digests once all
 // have arrived and records when the packet download is finished. Main thread only; its
-// callbacks may run synchronously and may call back into it.
+// callbacks may run synchronously and may call back into it, and one that fails is logged
+// without stopping the step that called it.
 class AssetPacketManager : public Singleton<AssetPacketManager> {
  public:
   static constexpr std::string_view kTypeName = "AssetPacketManager";

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "content_update/asset_download_manager.h"
+#include "content_update/guarded_call.h"
 #include "core/const.h"
 #include "core/file_util.h"
 #include "net/http_data.h"
@@ -113,9 +114,7 @@ void AssetUpdateManager::init() {
 }
 
 void AssetUpdateManager::Raise(UPDATE_EVENT event) {
-  // A copy: the handler may replace or clear the callback while it runs.
-  const ActionInt callback = eventCallback;
-  if (callback) callback(static_cast<int>(event));
+  CallGuarded(eventCallback, static_cast<int>(event));
 }
 
 void AssetUpdateManager::CheckUpdate(const std::string& remotePath) {
@@ -124,13 +123,14 @@ void AssetUpdateManager::CheckUpdate(const std::string& remotePath) {
   const std::string url = remotePath + "/" + ManifestPath();
   HttpManager::Get(
       url,
-      [generation = runGeneration](bool success, const HttpData& data, const std::string&) {
+      [generation = runGeneration](bool success, const std::shared_ptr<const HttpData>& data,
+                                   const std::string&) {
         if (generation != runGeneration) return;
         if (!success) {
           Raise(UPDATE_EVENT::DownloadMD5Error);
           return;
         }
-        OnServerManifest(data.Data);
+        OnServerManifest(data->Data);
       },
       kManifestRetryTimes, kManifestTimeoutMs);
 }

@@ -3,6 +3,7 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/engine/math.h"
@@ -71,8 +72,9 @@ using CrashReportBeforeCallback = std::function<void(bool hasExceptionBeforeBool
 using PreSceneDestroyCallback = std::function<void()>;
 using LateUpdateCallback = std::function<void()>;
 
-using ActionHttpData =
-    std::function<void(bool success, const HttpData& data, const std::string& errorStr)>;
+// The data is shared with the completion: a script that keeps it reads it on later frames too.
+using ActionHttpData = std::function<void(bool success, const std::shared_ptr<const HttpData>& data,
+                                          const std::string& errorStr)>;
 using PacketDownloadCallback = std::function<void(bool isSuccess, const std::string& abPath,
                                                   const ABInfo& abInfo, const std::string& error)>;
 using PacketStateChangeCallback = std::function<void(int state, const std::any& param)>;

@@ -9,9 +9,9 @@
 
 namespace Mox::Dravel {
 
-// The body of one HTTP response, as HttpManager's completions receive it. Shared-owned by the
-// request that made it, so a script that keeps it past its completion holds a dead reference
-// rather than a dangling one. Main thread only (Text caches).
+// The body of one HTTP response, as HttpManager's completions receive it. Shared-owned by every
+// holder it is handed to, a script's userdata included: one that a script keeps past its
+// completion still reads its Data and Text. Main thread only (Text caches).
 class HttpData : public std::enable_shared_from_this<HttpData> {
  public:
   static constexpr std::string_view kTypeName = "HttpData";

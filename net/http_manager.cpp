@@ -101,10 +101,14 @@ engine::Routine HttpManager::Attempt(std::shared_ptr<HttpPack> pack) {
 void HttpManager::HandleResponse(const std::shared_ptr<HttpPack>& pack,
                                  const engine::WebRequest& request) {
   if (request.result() == engine::WebRequestResult::Success) {
-    if (!pack->Callback) return;
+    // Called through a copy, as every held script delegate is: the function stays whole
+    // whatever its call does to the holders.
+    const ActionHttpData callback = pack->Callback;
+    if (!callback) return;
     const std::span<const std::uint8_t> body = request.data();
-    auto data = std::make_shared<HttpData>(std::vector<std::uint8_t>(body.begin(), body.end()));
-    pack->Callback(true, *data, {});
+    callback(true,
+             std::make_shared<const HttpData>(std::vector<std::uint8_t>(body.begin(), body.end())),
+             {});
     return;
   }
   if (pack->RetryCount < pack->RetryTimes) {
@@ -116,10 +120,8 @@ void HttpManager::HandleResponse(const std::shared_ptr<HttpPack>& pack,
 }
 
 void HttpManager::ReportFailure(const HttpPack& pack, const std::string& error) {
-  if (!pack.Callback) return;
-  // The shared completion type takes its data by reference, so "no data" is an empty body.
-  const auto none = std::make_shared<HttpData>(std::vector<std::uint8_t>{});
-  pack.Callback(false, *none, error);
+  const ActionHttpData callback = pack.Callback;
+  if (callback) callback(false, nullptr, error);
 }
 
 }  // namespace Mox::Dravel

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -31,6 +32,7 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 // One completion as its callback saw it.
 struct Completion {
   bool success = false;
+  bool hasData = false;
   std::vector<std::uint8_t> data;
   std::string text;
   std::string error;
@@ -72,8 +74,13 @@ class HttpManagerTest : public ::testing::Test {
   void TearDown() override { HttpManager::SetRoutineHost({}); }
 
   ActionHttpData Record() {
-    return [this](bool success, const HttpData& data, const std::string& error) {
-      completions.push_back({success, data.Data, data.Text(), error});
+    return [this](bool success, const std::shared_ptr<const HttpData>& data,
+                  const std::string& error) {
+      if (!data) {
+        completions.push_back({success, false, {}, {}, error});
+        return;
+      }
+      completions.push_back({success, true, data->Data, data->Text(), error});
     };
   }
 
@@ -179,7 +186,7 @@ TEST_F(HttpManagerTest, GetRetriedTwiceAgainstA404MakesThreeAttemptsAndOneFailur
   EXPECT_TRUE(Settled());
   ASSERT_EQ(completions.size(), 1u);
   EXPECT_FALSE(completions[0].success);
-  EXPECT_TRUE(completions[0].data.empty());
+  EXPECT_FALSE(completions[0].hasData);
   EXPECT_EQ(completions[0].error, "HTTP/1.1 404 Not Found");
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 3u);
@@ -301,8 +308,9 @@ TEST_F(HttpManagerTest, RequestsAtTheSameTimeEachCompleteTheirOwnCallback) {
   for (const std::string name : {"a", "b", "c", "missing"}) {
     HttpManager::Get(
         server.Url("/" + name),
-        [&heard, name](bool success, const HttpData& data, const std::string& error) {
-          heard.emplace_back(name, success ? data.Text() : error);
+        [&heard, name](bool success, const std::shared_ptr<const HttpData>& data,
+                       const std::string& error) {
+          heard.emplace_back(name, success ? data->Text() : error);
         },
         1, -1);
   }

@@ -147,7 +147,12 @@ void NetworkManager::_ProcesStatusChange() {
     if (_readStatusList.empty() || !_connectCallback) return;
     batch.swap(_readStatusList);
   }
-  for (EConnectionState status : batch) _connectCallback(static_cast<int>(status));
+  for (EConnectionState status : batch) {
+    // Read anew for each status and called through a copy: the callback may replace or clear
+    // itself (Connect, Reset) while it runs.
+    const ConnectCallback callback = _connectCallback;
+    if (callback) callback(static_cast<int>(status));
+  }
 }
 
 void NetworkManager::_OnReceiveMsg(ProtoDynamic& message) {
@@ -164,9 +169,10 @@ void NetworkManager::_OnReceiveMsg(ProtoDynamic& message) {
                        message.protoId(), error.what());
     }
   }
-  if (_netDataCallback) {
-    _netDataCallback(message.protoId(), message.cseq(), message.sseq(), message.buffer(),
-                     message.flag());
+  // A copy: the callback may replace or clear itself while it runs.
+  const DataCallback callback = _netDataCallback;
+  if (callback) {
+    callback(message.protoId(), message.cseq(), message.sseq(), message.buffer(), message.flag());
   }
 }
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/network_manager_test_fixture.h"
@@ -252,6 +254,56 @@ TEST_F(NetworkManagerPeerTest, ResetSilencesTheOldConnectionAndKeepsTheDataCallb
   ConnectToServer();
   server.Send(GameServer::Frame(3, 0, 0, 0, Bytes("after")));
   ASSERT_TRUE(ProcessUntil([&] { return messages.size() == 1; }));
+}
+
+// The callback reads its own capture after replacing itself: the call must still run on the
+// function it began with. Its failure reaches the guard of Process, and the rest goes to the new
+// callback.
+TEST_F(NetworkManagerPeerTest, DataCallbackThatReplacesItselfAndThrowsIsLoggedAndTheRestGoOn) {
+  ConnectToServer();
+  std::vector<std::uint32_t> later;
+  const std::string failure = "replaced, then failed";
+  manager->SetDataCallback([this, &later, failure](std::uint32_t, std::uint32_t, std::uint32_t,
+                                                   const ProtoPayload&, std::uint32_t) {
+    manager->SetDataCallback([&later](std::uint32_t protoId, std::uint32_t, std::uint32_t,
+                                      const ProtoPayload&,
+                                      std::uint32_t) { later.push_back(protoId); });
+    throw std::runtime_error(failure);
+  });
+  std::vector<std::uint8_t> stream;
+  for (std::uint32_t id = 1; id <= 3; ++id) {
+    const auto frame = GameServer::Frame(id, 0, 0, 0, Bytes("x"));
+    stream.insert(stream.end(), frame.begin(), frame.end());
+  }
+  server.Send(stream);
+  ASSERT_TRUE(ProcessUntil([&] { return later.size() == 2; }));
+  EXPECT_EQ(later, (std::vector<std::uint32_t>{2, 3}));
+  EXPECT_TRUE(log.Contains(engine::LogType::Error,
+                           "EXCEPTION: NetworkManager.Process: replaced, then failed"));
+}
+
+// A connection callback's failure goes to the caller of Process; the callback it put in place by
+// connecting again hears the new connection.
+TEST_F(NetworkManagerPeerTest, ConnectionCallbackThatConnectsAgainAndThrowsRaisesOutOfProcess) {
+  std::vector<int> next;
+  const std::string failure = "reconnected, then failed";
+  manager->Connect("127.0.0.1", server.port(), [this, &next, failure](int) {
+    manager->Connect("127.0.0.1", server.port(), [&next](int status) { next.push_back(status); });
+    throw std::runtime_error(failure);
+  });
+  std::string raised;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (next.empty() && std::chrono::steady_clock::now() < deadline) {
+    try {
+      manager->Process();
+    } catch (const std::runtime_error& error) {
+      raised = error.what();
+    }
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(raised, failure);
+  ASSERT_FALSE(next.empty());
+  EXPECT_EQ(next.front(), static_cast<int>(EConnectionState::ConnectSuccess));
 }
 
 }  // namespace

@@ -72,7 +72,9 @@ void PbGenerateManager::GeneratePbFile(const std::string& msgName, const std::st
   const std::string destPathStr =
       ReplaceAll(dir + _protoPath, _assetPath, "") + ReplaceAll(name, ext, kBytesExtension);
 
-  if (_pbGenerateCallback) _pbGenerateCallback(msgName, sourcePathStr, destPathStr, finishCB);
+  // A copy: the script function may register another one, or none, while it runs.
+  const PbGenerateCallback callback = _pbGenerateCallback;
+  if (callback) callback(msgName, sourcePathStr, destPathStr, finishCB);
 }
 
 }  // namespace Mox::Dravel
