@@ -1,5 +1,7 @@
 #include "assets/asset_loader.h"
 
+#include "core/guarded_call.h"
+
 #include "platform/engine/format.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
@@ -89,11 +91,10 @@ void AssetLoader::OnCompleted(const OperationHandle& operation) {
     engine::Debug::LogError("[Loader] LoadAssetAsync " + _assetName + " fail.");
     for (std::size_t i = 0; i < waiting.size(); ++i) TakeBackReference();
   }
-  // A callback may release or load this key again: the loader outlives the calls.
+  // A callback may release or load this key again: the loader outlives the calls. Each request
+  // hears its answer, whatever an earlier one's callback did.
   std::shared_ptr<AssetLoader> keep = shared_from_this();
-  for (ObjectCallback& callback : waiting) {
-    if (callback) callback(result);
-  }
+  for (const ObjectCallback& callback : waiting) CallGuarded(callback, result);
 }
 
 engine::Object* AssetLoader::LoadSync(Starter start) {

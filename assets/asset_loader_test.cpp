@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,20 @@ TEST_F(AssetLoaderTest, WaitersOnAnAlwaysFailingLoadEachGetOneNull) {
   for (const auto& entry : log.entries()) warnings += entry.type == engine::LogType::Warning;
   EXPECT_EQ(warnings, 3) << "retries 0, 1 and 2, once each";
   EXPECT_EQ(Refs("img/big.png"), 0u);
+}
+
+TEST_F(AssetLoaderTest, AWaiterWhoseCallbackFailsLeavesTheOthersTheirAnswers) {
+  std::vector<Object*> answers;
+  Manager().LoadAssetAsync<Object>("img/big.png", Record(answers));
+  Manager().LoadAssetAsync<Object>("img/big.png",
+                                   [](Object*) { throw std::runtime_error("callback failed"); });
+  Manager().LoadAssetAsync<Object>("img/big.png", Record(answers));
+  Step(3);
+
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_NE(answers[1], nullptr) << "the request after the failing one is answered";
+  EXPECT_TRUE(log.Contains(engine::LogType::Exception, "callback failed"));
+  EXPECT_EQ(Refs("img/big.png"), 3u);
 }
 
 TEST_F(AssetLoaderTest, ASizeEstimatedBySyncLoadDuringAnAsyncOneIsCountedOnce) {

@@ -12,7 +12,7 @@
 #include "assets/asset_manager.h"
 #include "assets/asset_system.h"
 #include "content_update/asset_download_manager.h"
-#include "content_update/guarded_call.h"
+#include "core/guarded_call.h"
 #include "content_update/integer_text.h"
 #include "content_update/missing_bundle_list.h"
 #include "core/file_util.h"

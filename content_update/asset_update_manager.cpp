@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "content_update/asset_download_manager.h"
-#include "content_update/guarded_call.h"
+#include "core/guarded_call.h"
 #include "core/const.h"
 #include "core/file_util.h"
 #include "net/http_data.h"
