@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -236,6 +237,20 @@ TEST_F(ScriptCallbacksTest, CallbackThatReplacesOrClearsItselfAndRaisesLeavesIts
     EXPECT_TRUE(c.drive()) << Heard();
     EXPECT_EQ(Heard(), c.heard);
     EXPECT_TRUE(Reported(c.error)) << "the error reaches the hook";
+    // A data callback's failure is the network manager's to catch, in the guard of the path
+    // that handed the message over; the others go further.
+    const std::string_view name = c.name;
+    const std::string guard = name.starts_with("tcp data") ? "NetworkManager.Process: "
+                              : name.starts_with("websocket data")
+                                  ? "NetworkManager.onReceiveBytes: "
+                                  : "";
+    const auto entries = log.entries();
+    const bool guarded = std::any_of(entries.begin(), entries.end(), [&](const auto& entry) {
+      return entry.type == engine::LogType::Error &&
+             entry.text.starts_with("EXCEPTION: " + guard) &&
+             entry.text.find(c.error) != std::string::npos;
+    });
+    EXPECT_EQ(guarded, !guard.empty());
     NetworkManager::instance()->Reset();
     NetworkManager::instance()->SetDataCallback(nullptr);
   }
