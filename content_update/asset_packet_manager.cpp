@@ -4,7 +4,6 @@
 #include <any>
 #include <exception>
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -12,16 +11,15 @@
 #include "assets/asset_manager.h"
 #include "assets/asset_system.h"
 #include "content_update/asset_download_manager.h"
-#include "core/guarded_call.h"
 #include "content_update/integer_text.h"
 #include "content_update/missing_bundle_list.h"
+#include "core/guarded_call.h"
 #include "core/file_util.h"
 #include "core/local_storage.h"
 #include "native_bridge/zenk.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
 #include "platform/engine/relative_path.h"
-#include "platform/engine/web_request.h"
 #include "platform/lua/lua_delegate.h"
 
 namespace Mox::Dravel {
@@ -56,24 +54,6 @@ void RemoveFrom(std::vector<std::string>& list, const std::string& path) {
   if (auto found = std::find(list.begin(), list.end(), path); found != list.end()) {
     list.erase(found);
   }
-}
-
-// A shipped file as an engine request reads it: already a URL on the device, a plain folder
-// elsewhere.
-std::string ShippedUrl(const std::string& relativePath) {
-  const std::string location = engine::Application::streamingAssetsPath() + "/" + relativePath;
-  if (location.find("://") != std::string::npos) return location;
-  return "file://" + location;
-}
-
-// The shipped file's bytes; none when the request failed.
-std::optional<std::string> ReadShipped(const std::string& relativePath) {
-  if (!engine::IsSafeRelativePath(relativePath)) return {};
-  auto request = engine::WebRequest::Get(ShippedUrl(relativePath));
-  request->SendWebRequest();
-  if (!request->Wait(std::numeric_limits<double>::infinity())) return {};
-  if (request->result() != engine::WebRequestResult::Success) return {};
-  return request->text();
 }
 
 std::string PacketFilePath(const std::string& path) {
@@ -420,11 +400,11 @@ std::int32_t AssetPacketManager::getUIABPriority(const std::string& packageName)
 }
 
 std::string AssetPacketManager::GetMissABList() {
-  return ReadShipped(std::string(kContentHead) + packetFileName).value_or("");
+  return FileUtil::ReadShippedFile(std::string(kContentHead) + packetFileName).value_or("");
 }
 
 bool AssetPacketManager::isResExists(const std::string& resPath) {
-  return ReadShipped(resPath).has_value();
+  return FileUtil::ReadShippedFile(resPath).has_value();
 }
 
 bool AssetPacketManager::hasPacketDownloaded(const std::string& abName) {

@@ -17,6 +17,7 @@
 #include "core/relative_path.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
+#include "platform/engine/relative_path.h"
 #include "platform/engine/web_request.h"
 
 namespace Mox::Dravel {
@@ -70,15 +71,22 @@ bool WriteRaw(const std::string& path, const char* data, std::size_t size, std::
   return true;
 }
 
-// The shipped-data folder as an engine request reads it: already a URL on the device ("jar:"),
-// a plain folder elsewhere.
-std::string ShippedFileUrl(const std::string& relativePath) {
+}  // namespace
+
+std::string FileUtil::ShippedFileUrl(const std::string& relativePath) {
   const std::string location = engine::Application::streamingAssetsPath() + "/" + relativePath;
   if (location.find("://") != std::string::npos) return location;
   return "file://" + location;
 }
 
-}  // namespace
+std::optional<std::string> FileUtil::ReadShippedFile(const std::string& relativePath) {
+  if (!engine::IsSafeRelativePath(relativePath)) return std::nullopt;
+  auto request = engine::WebRequest::Get(ShippedFileUrl(relativePath));
+  request->SendWebRequest();
+  if (!request->Wait(std::numeric_limits<double>::infinity())) return std::nullopt;
+  if (request->result() != engine::WebRequestResult::Success) return std::nullopt;
+  return request->text();
+}
 
 bool FileUtil::Exists(const std::string& path) {
   std::error_code error;

@@ -33,6 +33,12 @@ class FileUtil {
   // relative path under the persistent data folder. Blocks the main thread until the engine has
   // read the shipped file.
   static bool CopyFromSteamingAssetToPersistent(const std::string& path, std::string& error);
+  // The shipped-data folder's file as an engine request reads it: already a URL on the device
+  // ("jar:"), a plain folder elsewhere.
+  static std::string ShippedFileUrl(const std::string& relativePath);
+  // A shipped file's bytes, read through a blocking engine request; none for an unsafe path or a
+  // failed request. Main thread.
+  static std::optional<std::string> ReadShippedFile(const std::string& relativePath);
   // "" for a missing file, else 32 lower-case hex digits; a read failure throws
   // std::runtime_error.
   static std::string GetFileMd5(const std::string& path);
