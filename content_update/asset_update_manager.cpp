@@ -9,9 +9,10 @@
 #include <utility>
 
 #include "content_update/asset_download_manager.h"
-#include "core/guarded_call.h"
+#include "content_update/staged_file_writer.h"
 #include "core/const.h"
 #include "core/file_util.h"
+#include "core/guarded_call.h"
 #include "net/http_data.h"
 #include "net/http_manager.h"
 #include "platform/catalog/catalog.h"
@@ -158,7 +159,11 @@ void AssetUpdateManager::OnServerManifest(std::span<const std::uint8_t> bytes) {
   const std::string staged = Persistent(Const::s_downloadFolderName, ManifestPath());
   FileUtil::EnsureFolder(staged);
   std::string error;
-  if (!FileUtil::WriteBytes(staged, bytes, error)) {
+  if (!StagedFileWriter::WriteWhole(staged, bytes, error)) {
+    // A copy left by an earlier run must not be moved in as this run's: without one the move
+    // step fails and the run ends in WriteFileError.
+    std::error_code ignored;
+    std::filesystem::remove(staged, ignored);
     Debug::LogWarning("staging the server md5 failed: " + error);
   }
   compared = true;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "content_update/asset_download_manager.h"
+#include "content_update/staged_file_writer.h"
 #include "core/file_util.h"
 #include "net/http_manager.h"
 #include "platform/engine/application.h"
@@ -147,6 +148,22 @@ TEST_F(AssetUpdateManagerTest, AnIdenticalManifestFinishesAtOnceAndMovesOnlyTheM
   EXPECT_FALSE(fs::exists(download("aa/md5.bytes")));
   EXPECT_FALSE(Manager::eventCallback) << "the finished run is back in its initial state";
   EXPECT_EQ(RequestsFor("aa/md5.bytes"), 1u);
+}
+
+TEST_F(AssetUpdateManagerTest, AServerManifestThatCannotBeStagedIsNeverMovedIn) {
+  // Left by an earlier run, and a disk with room for a few bytes only.
+  WriteFile(download("aa/md5.bytes"), "an earlier run's manifest");
+  StagedFileWriter::diskSpaceForTests = 4;
+  Check(rootUrl());
+  StagedFileWriter::diskSpaceForTests.reset();
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "staging the server md5 failed"));
+  EXPECT_FALSE(fs::exists(download("aa/md5.bytes")));
+  EXPECT_FALSE(fs::exists(download("aa/md5.bytes.tmp")));
+
+  events.clear();
+  Manager::StartUpdate();
+  EXPECT_EQ(events, Codes({Event::DownloadFinish, Event::WriteFileError}));
+  EXPECT_FALSE(fs::exists(upgrade("aa/md5.bytes")));
 }
 
 TEST_F(AssetUpdateManagerTest, ChangedFilesDownloadOnceReusingARightStagedCopyAndDroppingAStale) {
