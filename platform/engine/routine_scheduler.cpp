@@ -46,26 +46,37 @@ void RoutineScheduler::Finish(Record& record) {
   if (record.handle.done() && record.handle.promise().error) {
     LogRoutineFailure(record.handle.promise().error);
   }
-  record.handle.destroy();
-  record.handle = {};
+  Drop(record);
+}
+
+void RoutineScheduler::Drop(Record& record) {
+  // Cleared before the frame goes: its clean-up may stop routines, this one included.
+  Routine::Handle handle = std::exchange(record.handle, {});
+  handle.destroy();
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
   for (Record& record : records_) {
-    if (record.id != handle.id || !record.handle) continue;
-    // A routine that stops itself finishes its segment first; its frame goes when it suspends.
-    if (record.running) {
-      record.stopped = true;
-    } else {
-      record.handle.destroy();
-      record.handle = {};
+    if (record.id == handle.id && record.handle) {
+      Stop(record);
+      return;
     }
   }
 }
 
+void RoutineScheduler::Stop(Record& record) {
+  // A routine that stops itself finishes its segment first; its frame goes when it suspends.
+  if (record.running) {
+    record.stopped = true;
+  } else {
+    Drop(record);
+  }
+}
+
 void RoutineScheduler::StopAll(const Behaviour* host) {
-  for (Record& record : records_) {
-    if (record.host == host && record.handle) Stop({record.id});
+  // By index: a frame's clean-up may start routines, which moves the records.
+  for (std::size_t index = 0; index < records_.size(); ++index) {
+    if (records_[index].host == host && records_[index].handle) Stop(records_[index]);
   }
 }
 
@@ -121,8 +132,7 @@ void RoutineScheduler::Step(std::size_t index, bool endOfFrame) {
   if (record.handle.done()) {
     Finish(record);
   } else if (record.stopped || !Alive(record.host)) {
-    record.handle.destroy();
-    record.handle = {};
+    Drop(record);
   }
 }
 

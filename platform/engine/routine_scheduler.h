@@ -34,6 +34,9 @@ class RoutineScheduler {
 
   static bool Ready(RoutineWait& wait, bool endOfFrame);
   void Finish(Record& record);
+  void Stop(Record& record);
+  // Destroys the record's frame; the record stays until the next compaction.
+  void Drop(Record& record);
   void Step(std::size_t index, bool endOfFrame);
 
   std::vector<Record> records_;
