@@ -24,6 +24,27 @@ void LogRoutineFailure(std::exception_ptr error) {
   }
 }
 
+// Whether the wait is over in this phase. Called once, so it is compiled into the frame loop.
+bool Ready(RoutineWait& wait, bool endOfFrame) {
+  switch (wait.kind) {
+    case WaitKind::None:
+      return !endOfFrame;
+    case WaitKind::EndOfFrame:
+      return endOfFrame;
+    case WaitKind::NextFrame:
+      return !endOfFrame && Time::frameCount() > wait.frame;
+    case WaitKind::GameTime:
+      return !endOfFrame && Time::time() >= wait.until;
+    case WaitKind::RealTime:
+      return !endOfFrame && Time::realtimeSinceStartup() >= wait.until;
+    case WaitKind::Predicate:
+      return !endOfFrame && wait.predicate();
+    case WaitKind::Child:
+      return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 RoutineScheduler::~RoutineScheduler() {
@@ -46,50 +67,40 @@ void RoutineScheduler::Finish(Record& record) {
   if (record.handle.done() && record.handle.promise().error) {
     LogRoutineFailure(record.handle.promise().error);
   }
-  record.handle.destroy();
-  record.handle = {};
+  Drop(record);
+}
+
+void RoutineScheduler::Drop(Record& record) {
+  // Cleared before the frame goes: its clean-up may stop routines, this one included.
+  Routine::Handle handle = std::exchange(record.handle, {});
+  dropped_ = true;
+  handle.destroy();
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
-  for (Record& record : records_) {
-    if (record.id != handle.id || !record.handle) continue;
-    // A routine that stops itself finishes its segment first; its frame goes when it suspends.
-    if (record.running) {
-      record.stopped = true;
-    } else {
-      record.handle.destroy();
-      record.handle = {};
-    }
+  auto found =
+      std::lower_bound(records_.begin(), records_.end(), handle.id,
+                       [](const Record& record, std::uint64_t id) { return record.id < id; });
+  if (found != records_.end() && found->id == handle.id && found->handle) Stop(*found);
+}
+
+void RoutineScheduler::Stop(Record& record) {
+  // A routine that stops itself finishes its segment first; its frame goes when it suspends.
+  if (record.running) {
+    record.stopped = true;
+  } else {
+    Drop(record);
   }
 }
 
 void RoutineScheduler::StopAll(const Behaviour* host) {
-  for (Record& record : records_) {
-    if (record.host == host && record.handle) Stop({record.id});
+  // By index: a frame's clean-up may start routines, which moves the records.
+  for (std::size_t index = 0; index < records_.size(); ++index) {
+    if (records_[index].host == host && records_[index].handle) Stop(records_[index]);
   }
 }
 
-bool RoutineScheduler::Ready(RoutineWait& wait, bool endOfFrame) {
-  switch (wait.kind) {
-    case WaitKind::None:
-      return !endOfFrame;
-    case WaitKind::EndOfFrame:
-      return endOfFrame;
-    case WaitKind::NextFrame:
-      return !endOfFrame && Time::frameCount() > wait.frame;
-    case WaitKind::GameTime:
-      return !endOfFrame && Time::time() >= wait.until;
-    case WaitKind::RealTime:
-      return !endOfFrame && Time::realtimeSinceStartup() >= wait.until;
-    case WaitKind::Predicate:
-      return !endOfFrame && wait.predicate();
-    case WaitKind::Child:
-      return false;
-  }
-  return false;
-}
-
-void RoutineScheduler::Step(std::size_t index, bool endOfFrame) {
+inline void RoutineScheduler::Step(std::size_t index, bool endOfFrame) {
   if (!records_[index].handle || records_[index].stopped) return;
   if (!Alive(records_[index].host)) {
     Finish(records_[index]);
@@ -121,8 +132,7 @@ void RoutineScheduler::Step(std::size_t index, bool endOfFrame) {
   if (record.handle.done()) {
     Finish(record);
   } else if (record.stopped || !Alive(record.host)) {
-    record.handle.destroy();
-    record.handle = {};
+    Drop(record);
   }
 }
 
@@ -130,6 +140,7 @@ void RoutineScheduler::Resume(bool endOfFrame) {
   if (endOfFrame && !std::exchange(EndOfFrameRequests::pending, false)) return;
   const std::size_t existing = records_.size();
   for (std::size_t index = 0; index < existing; ++index) Step(index, endOfFrame);
+  if (!std::exchange(dropped_, false)) return;
   std::erase_if(records_, [](const Record& record) { return !record.handle; });
 }
 
@@ -137,6 +148,7 @@ void RoutineScheduler::Clear() {
   // Destroying a frame runs its clean-up, which may stop other routines: take them out first.
   std::vector<Record> records;
   records.swap(records_);
+  dropped_ = false;
   for (Record& record : records) {
     if (record.handle) record.handle.destroy();
   }

@@ -32,12 +32,18 @@ class RoutineScheduler {
     bool stopped = false;
   };
 
-  static bool Ready(RoutineWait& wait, bool endOfFrame);
   void Finish(Record& record);
+  void Stop(Record& record);
+  // Destroys the record's frame; the record stays until the next compaction.
+  void Drop(Record& record);
   void Step(std::size_t index, bool endOfFrame);
 
+  // In id order: routines are only ever appended, with ever larger ids.
   std::vector<Record> records_;
   std::uint64_t nextId_ = 1;
+  // Whether a frame went since the records were last compacted: most frames see none and skip
+  // that pass.
+  bool dropped_ = false;
 };
 
 }  // namespace engine

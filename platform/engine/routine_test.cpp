@@ -188,6 +188,47 @@ TEST_F(RoutineTest, StopCoroutineStopsOnlyThatRoutine) {
   EXPECT_EQ(b, 3);
 }
 
+// A routine's clean-up that stops its own routine again, as a guard that stops what it started
+// does: the frame must go once, however the routine was stopped.
+struct StopsItself {
+  Behaviour* owner;
+  const RoutineHandle* handle;
+  int* cleanUps;
+  ~StopsItself() {
+    ++*cleanUps;
+    owner->StopCoroutine(*handle);
+  }
+};
+
+TEST_F(RoutineTest, ACleanUpThatStopsItsOwnRoutineRunsOnce) {
+  struct Case {
+    const char* how;
+    void (*stop)(Behaviour* owner, RoutineHandle handle);
+  };
+  const Case cases[] = {
+      {"StopCoroutine",
+       [](Behaviour* owner, RoutineHandle handle) { owner->StopCoroutine(handle); }},
+      {"StopAllCoroutines", [](Behaviour* owner, RoutineHandle) { owner->StopAllCoroutines(); }},
+      {"destroying the host", [](Behaviour* owner, RoutineHandle) { DestroyImmediate(owner); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Behaviour* owner = GameObject::Create("owner")->AddComponent<Host>();
+    int cleanUps = 0;
+    RoutineHandle handle;
+    auto body = [&]() -> Routine {
+      StopsItself guard{owner, &handle, &cleanUps};
+      co_await Seconds{10};
+    };
+    handle = owner->StartCoroutine(body());
+    engine.Step(0.01);
+    c.stop(owner, handle);
+    EXPECT_EQ(cleanUps, 1);
+    EXPECT_EQ(engine.routines().count(), 0);
+    engine.Step(0.01);
+  }
+}
+
 TEST_F(RoutineTest, NestedRoutinesRunAsOneStepOfTheCaller) {
   auto inner = [this](std::string name) -> Routine {
     trace.push_back(name + " begins");
