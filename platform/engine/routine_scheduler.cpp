@@ -24,6 +24,27 @@ void LogRoutineFailure(std::exception_ptr error) {
   }
 }
 
+// Whether the wait is over in this phase. Called once, so it is compiled into the frame loop.
+bool Ready(RoutineWait& wait, bool endOfFrame) {
+  switch (wait.kind) {
+    case WaitKind::None:
+      return !endOfFrame;
+    case WaitKind::EndOfFrame:
+      return endOfFrame;
+    case WaitKind::NextFrame:
+      return !endOfFrame && Time::frameCount() > wait.frame;
+    case WaitKind::GameTime:
+      return !endOfFrame && Time::time() >= wait.until;
+    case WaitKind::RealTime:
+      return !endOfFrame && Time::realtimeSinceStartup() >= wait.until;
+    case WaitKind::Predicate:
+      return !endOfFrame && wait.predicate();
+    case WaitKind::Child:
+      return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 RoutineScheduler::~RoutineScheduler() {
@@ -52,10 +73,12 @@ void RoutineScheduler::Finish(Record& record) {
 void RoutineScheduler::Drop(Record& record) {
   // Cleared before the frame goes: its clean-up may stop routines, this one included.
   Routine::Handle handle = std::exchange(record.handle, {});
+  dropped_ = true;
   handle.destroy();
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
+  // Not in id order: a routine that starts another in its first segment is kept after it.
   for (Record& record : records_) {
     if (record.id == handle.id && record.handle) {
       Stop(record);
@@ -80,27 +103,7 @@ void RoutineScheduler::StopAll(const Behaviour* host) {
   }
 }
 
-bool RoutineScheduler::Ready(RoutineWait& wait, bool endOfFrame) {
-  switch (wait.kind) {
-    case WaitKind::None:
-      return !endOfFrame;
-    case WaitKind::EndOfFrame:
-      return endOfFrame;
-    case WaitKind::NextFrame:
-      return !endOfFrame && Time::frameCount() > wait.frame;
-    case WaitKind::GameTime:
-      return !endOfFrame && Time::time() >= wait.until;
-    case WaitKind::RealTime:
-      return !endOfFrame && Time::realtimeSinceStartup() >= wait.until;
-    case WaitKind::Predicate:
-      return !endOfFrame && wait.predicate();
-    case WaitKind::Child:
-      return false;
-  }
-  return false;
-}
-
-void RoutineScheduler::Step(std::size_t index, bool endOfFrame) {
+inline void RoutineScheduler::Step(std::size_t index, bool endOfFrame) {
   if (!records_[index].handle || records_[index].stopped) return;
   if (!Alive(records_[index].host)) {
     Finish(records_[index]);
@@ -140,6 +143,7 @@ void RoutineScheduler::Resume(bool endOfFrame) {
   if (endOfFrame && !std::exchange(EndOfFrameRequests::pending, false)) return;
   const std::size_t existing = records_.size();
   for (std::size_t index = 0; index < existing; ++index) Step(index, endOfFrame);
+  if (!std::exchange(dropped_, false)) return;
   std::erase_if(records_, [](const Record& record) { return !record.handle; });
 }
 
@@ -147,6 +151,7 @@ void RoutineScheduler::Clear() {
   // Destroying a frame runs its clean-up, which may stop other routines: take them out first.
   std::vector<Record> records;
   records.swap(records_);
+  dropped_ = false;
   for (Record& record : records) {
     if (record.handle) record.handle.destroy();
   }

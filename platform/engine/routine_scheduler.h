@@ -32,7 +32,6 @@ class RoutineScheduler {
     bool stopped = false;
   };
 
-  static bool Ready(RoutineWait& wait, bool endOfFrame);
   void Finish(Record& record);
   void Stop(Record& record);
   // Destroys the record's frame; the record stays until the next compaction.
@@ -41,6 +40,9 @@ class RoutineScheduler {
 
   std::vector<Record> records_;
   std::uint64_t nextId_ = 1;
+  // Whether a frame went since the records were last compacted: most frames see none and skip
+  // that pass.
+  bool dropped_ = false;
 };
 
 }  // namespace engine
