@@ -71,6 +71,15 @@ class Behaviour : public Component {
  private:
   friend class Engine;
   friend class GameObject;
+  // Started, alive, enabled and on an active object: what the frame loop asks of every component
+  // each frame. Combined with & rather than &&, so that costs one branch, not four.
+  bool runsFrameHandlers() const { return started_ & !destroyed() & enabled_ & objectActive_; }
+  // Asks for the memory the frame loop reads (the vtable pointer, the frame state) ahead of use.
+  void PrefetchFrameState() const {
+    __builtin_prefetch(this);
+    __builtin_prefetch(&started_);
+  }
+
   unsigned handlers_ = kAllHandlers;
   bool enabled_ = true;
   // The object's activeInHierarchy, kept here so the frame loop reads one object, not two.

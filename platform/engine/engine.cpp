@@ -29,6 +29,10 @@ std::atomic<Engine*> currentEngine{nullptr};
 // Fixed steps one frame may run, so a long frame cannot spiral.
 constexpr int kMaxFixedStepsPerFrame = 10;
 
+// How far ahead of the running handler the frame loop asks for a component's memory: each
+// component is an allocation of its own, and a frame with many would otherwise wait on every one.
+constexpr std::size_t kPrefetchAhead = 16;
+
 void ResetFacades() {
   Time::Reset();
   Application::Reset();
@@ -200,8 +204,9 @@ void Engine::RunEach(const std::vector<Behaviour*>& behaviours, void (Behaviour:
   // Components added by a handler wait for the next frame: they have not started.
   const std::size_t count = behaviours.size();
   for (std::size_t i = 0; i < count; ++i) {
+    if (i + kPrefetchAhead < count) behaviours[i + kPrefetchAhead]->PrefetchFrameState();
     Behaviour* behaviour = behaviours[i];
-    if (behaviour->started_ && !behaviour->destroyed() && behaviour->isActiveAndEnabled()) {
+    if (behaviour->runsFrameHandlers()) [[likely]] {
       RunHandler(behaviour, handler);
     }
   }
