@@ -81,8 +81,15 @@ const reflect::ObjectRef& LiveObject(lua_State* L, int index, std::string_view d
   return ref;
 }
 
+// The object as the member's declaring type wants it, or null when it is not one. Most members
+// are declared by the object's own type, which needs no walk up the bases.
+void* UpcastSelf(const reflect::ObjectRef& ref, const reflect::Type& declaring) {
+  if (ref.type == &declaring) return ref.pointer;
+  return ref.type->UpcastTo(ref.pointer, declaring);
+}
+
 void* SelfAs(const reflect::ObjectRef& ref, const reflect::Type& declaring) {
-  void* self = ref.type->UpcastTo(ref.pointer, declaring);
+  void* self = UpcastSelf(ref, declaring);
   if (self == nullptr) {
     throw ScriptError("expected " + declaring.FullName() + ", got " + ref.type->FullName());
   }
@@ -319,13 +326,38 @@ int ObjectText(lua_State* L) {
   return 1;
 }
 
+// The call a method's closure makes most: its first overload, of the called kind, reading every
+// argument in place. Answers false, having called nothing, for any other call; CallChosen tries
+// that same overload first, so taking it here chooses what CallChosen would.
+bool CallFirstDirect(lua_State* L, const reflect::Method& method, bool instance, void* self,
+                     int first, int& results) {
+  const reflect::Overload& overload = method.overloads.front();
+  const int count = lua_gettop(L) - first + 1;
+  if (overload.isStatic == instance || static_cast<int>(overload.parameters.size()) != count) {
+    return false;
+  }
+  const StackArguments arguments(L, first, count);
+  StackResult result(L);
+  if (!overload.InvokeDirect(self, arguments, result)) return false;
+  results = overload.returnsVoid ? 0 : 1;
+  return true;
+}
+
 int CallInstanceMethod(lua_State* L) {
   const auto* method = static_cast<const reflect::Method*>(lua_touserdata(L, lua_upvalueindex(1)));
+  // A missing, dead or foreign self is left to CallMethod, which says which it is.
+  if (const auto* object = ToObject(L, 1); object != nullptr && (*object)->IsAlive()) {
+    void* self = UpcastSelf(**object, *method->declaringType);
+    int results = 0;
+    if (self != nullptr && CallFirstDirect(L, *method, true, self, 2, results)) return results;
+  }
   return CallMethod(L, *method, 1, 2);
 }
 
 int CallStaticMethod(lua_State* L) {
   const auto* method = static_cast<const reflect::Method*>(lua_touserdata(L, lua_upvalueindex(1)));
+  int results = 0;
+  if (CallFirstDirect(L, *method, false, nullptr, 1, results)) return results;
   return CallMethod(L, *method, 0, 1);
 }
 
