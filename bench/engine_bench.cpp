@@ -1,5 +1,7 @@
 // What one frame costs: 10,000 components with a frame handler, 10,000 routines waiting one
-// frame, against 10,000 virtual calls in a plain loop.
+// frame, against 10,000 virtual calls in a plain loop. Two floors show what bounds each frame
+// below the engine's own work: the same components' handlers called in a plain loop, and the
+// same routines resumed in a plain loop.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -55,6 +57,39 @@ void StepWithRoutines(benchmark::State& state) {
 }
 BENCHMARK(StepWithRoutines)->Unit(benchmark::kMicrosecond);
 
+// No engine loop: every component is started and enabled, and there is no order to keep.
+void UpdateCallsOnComponents(benchmark::State& state) {
+  engine::Engine engine;
+  std::vector<engine::Behaviour*> behaviours;
+  for (int i = 0; i < kCount; ++i) {
+    behaviours.push_back(engine::GameObject::Create("t")->AddComponent<Ticker>());
+  }
+  for (auto _ : state) {
+    for (engine::Behaviour* behaviour : behaviours) behaviour->Update();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(UpdateCallsOnComponents)->Unit(benchmark::kMicrosecond);
+
+// No scheduler: nothing waits, nothing is tested, nothing can stop.
+void ResumesInALoop(benchmark::State& state) {
+  engine::Engine engine;
+  long resumes = 0;
+  std::vector<engine::Routine::Handle> frames;
+  for (int i = 0; i < kCount; ++i) frames.push_back(WaitForever(resumes).Release());
+  // To the first wait, as starting a routine runs it.
+  for (engine::Routine::Handle frame : frames) frame.resume();
+  for (auto _ : state) {
+    for (engine::Routine::Handle frame : frames) frame.resume();
+    benchmark::ClobberMemory();
+  }
+  for (engine::Routine::Handle frame : frames) frame.destroy();
+  benchmark::DoNotOptimize(resumes);
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(ResumesInALoop)->Unit(benchmark::kMicrosecond);
+
 struct Handler {
   virtual ~Handler() = default;
   virtual void Update() = 0;
@@ -82,5 +117,9 @@ int main(int argc, char** argv) {
   engine::Debug::SetSink(nullptr);
   return bench::RunWithRatios(argc, argv,
                               {{"StepWithFrameHandlers", "VirtualCallsInALoop"},
-                               {"StepWithRoutines", "VirtualCallsInALoop"}});
+                               {"StepWithRoutines", "VirtualCallsInALoop"},
+                               {"UpdateCallsOnComponents", "VirtualCallsInALoop"},
+                               {"ResumesInALoop", "VirtualCallsInALoop"},
+                               {"StepWithFrameHandlers", "UpdateCallsOnComponents"},
+                               {"StepWithRoutines", "ResumesInALoop"}});
 }
