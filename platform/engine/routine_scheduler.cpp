@@ -78,10 +78,13 @@ void RoutineScheduler::Drop(Record& record) {
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
-  auto found =
-      std::lower_bound(records_.begin(), records_.end(), handle.id,
-                       [](const Record& record, std::uint64_t id) { return record.id < id; });
-  if (found != records_.end() && found->id == handle.id && found->handle) Stop(*found);
+  // Not in id order: a routine that starts another in its first segment is kept after it.
+  for (Record& record : records_) {
+    if (record.id == handle.id && record.handle) {
+      Stop(record);
+      return;
+    }
+  }
 }
 
 void RoutineScheduler::Stop(Record& record) {

@@ -38,7 +38,6 @@ class RoutineScheduler {
   void Drop(Record& record);
   void Step(std::size_t index, bool endOfFrame);
 
-  // In id order: routines are only ever appended, with ever larger ids.
   std::vector<Record> records_;
   std::uint64_t nextId_ = 1;
   // Whether a frame went since the records were last compacted: most frames see none and skip

@@ -188,6 +188,31 @@ TEST_F(RoutineTest, StopCoroutineStopsOnlyThatRoutine) {
   EXPECT_EQ(b, 3);
 }
 
+TEST_F(RoutineTest, StopCoroutineFindsARoutineThatStartedAnotherInItsFirstSegment) {
+  int outer = 0;
+  int inner = 0;
+  auto counter = [](int& count) -> Routine {
+    for (;;) {
+      co_await NextFrame{};
+      ++count;
+    }
+  };
+  // The inner routine is kept first, though the outer one was started first.
+  auto starter = [&]() -> Routine {
+    host->StartCoroutine(counter(inner));
+    for (;;) {
+      co_await NextFrame{};
+      ++outer;
+    }
+  };
+  RoutineHandle handle = host->StartCoroutine(starter());
+  engine.Step(0.01);
+  host->StopCoroutine(handle);
+  engine.Step(0.01);
+  EXPECT_EQ(outer, 1);
+  EXPECT_EQ(inner, 2);
+}
+
 // A routine's clean-up that stops its own routine again, as a guard that stops what it started
 // does: the frame must go once, however the routine was stopped.
 struct StopsItself {
