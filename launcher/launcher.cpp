@@ -196,18 +196,12 @@ void Launcher::OnApplicationQuit() {
 }
 
 void Launcher::OnDestroy() {
-  // The environment goes whatever onDestroy does.
-  const auto drop = [this] {
-    _luaStart = {};
-    _scriptEnv = {};
-  };
-  try {
-    CallDelegate(_luaDestroy);
-  } catch (...) {
-    drop();
-    throw;
-  }
-  drop();
+  // The environment goes whatever onDestroy does: dropped before the call, which keeps what it
+  // needs of it through its own closure.
+  const lua::LuaFunction onDestroy = _luaDestroy;
+  _luaStart = {};
+  _scriptEnv = {};
+  CallDelegate(onDestroy);
 }
 
 void Launcher::receiver(const std::string& message) {
