@@ -183,7 +183,7 @@ std::vector<Entry> BuildEntries() {
       Missing("graphic", kExceptNothing),
       Missing("UI behaviour"),
       // Camera, its nested settings types and the render pipeline's camera data and volumes.
-      Missing("camera"),
+      Platform("camera", "engine.Camera", kProvided),
       Missing("camera gate fit mode"),
       Missing("camera field-of-view axis"),
       Missing("camera gate fit parameters"),

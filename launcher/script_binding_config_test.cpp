@@ -18,6 +18,7 @@
 #include "launcher/launcher.h"
 #include "launcher/launcher_test_content.h"
 #include "net/http_data.h"
+#include "platform/engine/camera.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/material.h"
 #include "platform/engine/renderer.h"
@@ -464,6 +465,12 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
         {},
         {},
         lua("return host.engine.WebRequest.Get('file:///probe')")}},
+      {"engine.Camera",
+       {Words("main orthographic orthographicSize fieldOfView aspect nearClipPlane farClipPlane "
+              "cullingMask depth ScreenPointToRay"),
+        Words("allCameras isMainCamera SetMainCamera ResetAspect"),
+        {},
+        hosted(root->AddComponent<engine::Camera>())}},
       {"engine.Renderer",
        {Words("sharedMaterial"), {}, {}, hosted(root->AddComponent<engine::Renderer>())}},
       {"engine.Material",

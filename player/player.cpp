@@ -9,7 +9,9 @@
 #include "launcher/launcher.h"
 #include "native_bridge/zenk.h"
 #include "platform/engine/application.h"
+#include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/java/fake_platform_layer.h"
 
@@ -72,6 +74,7 @@ void Player::BuildFirstScene() {
   engine::DontDestroyOnLoad(persistRoot);
   engine::GameObject::Create(kUiRootName);
   engine::GameObject::Create(kCanvasName);
+  engine::GameObject::Create(kMainCameraName)->AddComponent<engine::Camera>()->SetMainCamera(true);
   if (entry_) entry_(*persistRoot);
 }
 

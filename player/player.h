@@ -25,6 +25,7 @@ class Player {
   static constexpr const char* kPersistRootName = "PersistRoot";
   static constexpr const char* kUiRootName = "UGUI";
   static constexpr const char* kCanvasName = "Canvas";
+  static constexpr const char* kMainCameraName = "Main Camera";
 
   // The entry of the real player: the entry object Launcher on "PersistRoot".
   static void AttachLauncher(engine::GameObject& persistRoot);

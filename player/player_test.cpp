@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/engine/application.h"
+#include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
@@ -84,16 +85,19 @@ TEST_F(PlayerTest, BuildsTheFirstSceneAndRunsTheGivenFrames) {
   std::vector<std::string> seen;
   Player player(options, [&](engine::GameObject& persistRoot) {
     seen.push_back(persistRoot.name());
-    for (const char* name : {Player::kUiRootName, Player::kCanvasName}) {
+    for (const char* name : {Player::kUiRootName, Player::kCanvasName, Player::kMainCameraName}) {
       if (engine::GameObject::Find(name)) seen.push_back(name);
     }
+    auto* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->gameObject()->name(), "Main Camera");
     EXPECT_TRUE(persistRoot.scene()->keptAcrossLoads);
     EXPECT_EQ(engine::Application::persistentDataPath(),
               std::filesystem::absolute(options.persistent).lexically_normal().string());
   });
   EXPECT_EQ(player.Run(), 0);
   EXPECT_EQ(player.framesRun(), 4);
-  EXPECT_EQ(seen, (std::vector<std::string>{"PersistRoot", "UGUI", "Canvas"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"PersistRoot", "UGUI", "Canvas", "Main Camera"}));
   EXPECT_TRUE(std::filesystem::is_directory(options.persistent));
   EXPECT_TRUE(log.Contains("player: stopped after 4 frames (the frame limit)"));
 }

@@ -1,5 +1,6 @@
 #include "platform/engine/engine_types.h"
 
+#include "platform/engine/camera.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
@@ -117,6 +118,18 @@ void RegisterObjectTypes(reflect::Registry& registry) {
       .Property("lossyScale", &Transform::lossyScale)
       .Method("TransformPoint", &Transform::TransformPoint)
       .Method("InverseTransformPoint", &Transform::InverseTransformPoint);
+  reflect::Class<Camera>("engine.Camera", registry)
+      .Base<Behaviour>()
+      .StaticProperty("main", &Camera::main)
+      .Property("orthographic", &Camera::orthographic, &Camera::SetOrthographic)
+      .Property("orthographicSize", &Camera::orthographicSize, &Camera::SetOrthographicSize)
+      .Property("fieldOfView", &Camera::fieldOfView, &Camera::SetFieldOfView)
+      .Property("aspect", &Camera::aspect, &Camera::SetAspect)
+      .Property("nearClipPlane", &Camera::nearClipPlane, &Camera::SetNearClipPlane)
+      .Property("farClipPlane", &Camera::farClipPlane, &Camera::SetFarClipPlane)
+      .Property("cullingMask", &Camera::cullingMask, &Camera::SetCullingMask)
+      .Property("depth", &Camera::depth, &Camera::SetDepth)
+      .Method("ScreenPointToRay", &Camera::ScreenPointToRay);
 }
 
 }  // namespace
