@@ -64,6 +64,42 @@ TEST_F(GlobalLuaEnvTest, BuiltinsLoadByName) {
   EXPECT_EQ(Eval("return type(require('pb'))"), Value("table"));
 }
 
+class BuiltinRequireTest : public GlobalLuaEnvTest {
+ protected:
+  struct Builtin {
+    const char* module;
+    const char* key;
+    const char* function;
+  };
+  static constexpr Builtin kBuiltins[] = {{"pb", "pb.lua", "load"},
+                                          {"rapidjson", "rapidjson.lua", "decode"}};
+
+  // A builtin is found before the script loader: no catalogue lookup (so no loader for its key
+  // and no miss logged), and whatever script asset has its name is not run.
+  void ExpectEachBuiltinFoundFirst() {
+    StartContent();
+    Host().Initialize();
+    log.Clear();
+    for (const Builtin& builtin : kBuiltins) {
+      EXPECT_EQ(Eval(std::string("local m = require('") + builtin.module + "') return type(m." +
+                     builtin.function + ") .. ' ' .. tostring(m.script)"),
+                Value("function nil"))
+          << builtin.module;
+      EXPECT_EQ(Manager().FindLoader(builtin.key), nullptr) << builtin.key;
+    }
+    EXPECT_TRUE(log.entries().empty()) << log.entries().front().text;
+  }
+};
+
+TEST_F(BuiltinRequireTest, RequireOfABuiltinLogsNothingAndAsksNoCatalogue) {
+  ExpectEachBuiltinFoundFirst();
+}
+
+TEST_F(BuiltinRequireTest, AScriptAssetOfABuiltinsNameDoesNotShadowIt) {
+  for (const Builtin& builtin : kBuiltins) Write(builtin.key, "return {script = true}");
+  ExpectEachBuiltinFoundFirst();
+}
+
 TEST_F(GlobalLuaEnvTest, MainThatRaisesHalfWayStillReturnsWhatItSet) {
   Write("main.lua",
         "function update() end\n"

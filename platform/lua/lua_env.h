@@ -47,9 +47,9 @@ class LuaEnv {
   std::vector<reflect::Value> DoString(std::string_view chunk, std::string_view chunkName = "chunk",
                                        const LuaTable& env = {});
 
-  // Consulted by require after package.preload, in the order added.
+  // Consulted by require after package.preload and the builtins, in the order added.
   void AddLoader(Loader loader);
-  // A module opened by `open` on its first require of `name` (after preload and the loaders).
+  // A module opened by `open` on its first require of `name` (after preload, before the loaders).
   void AddBuiltin(const std::string& name, lua_CFunction open);
 
   void SetErrorHook(ErrorHook hook);

@@ -121,9 +121,10 @@ TEST_F(LuaEnvTest, NoNativeLibraryLoads) {
   EXPECT_EQ(One("local ok = pcall(require, 'definitely_not_here') return ok"), Value(false));
 }
 
-TEST_F(LuaEnvTest, RequireAsksPreloadThenLoadersThenBuiltins) {
-  env.AddLoader([](std::string& name) -> std::optional<std::string> {
-    if (name != "both" && name != "loaded") return std::nullopt;
+TEST_F(LuaEnvTest, RequireAsksPreloadThenBuiltinsThenLoaders) {
+  std::vector<std::string> asked;
+  env.AddLoader([&asked](std::string& name) -> std::optional<std::string> {
+    asked.push_back(name);
     return "return {origin = 'loader'}";
   });
   env.AddBuiltin("both", &OpenCounterModule);
@@ -133,11 +134,15 @@ TEST_F(LuaEnvTest, RequireAsksPreloadThenLoadersThenBuiltins) {
     const char* module;
     const char* origin;
   };
-  const Case cases[] = {{"loaded", "preload"}, {"both", "loader"}, {"builtin_only", "builtin"}};
+  const Case cases[] = {{"loaded", "preload"},
+                        {"both", "builtin"},
+                        {"builtin_only", "builtin"},
+                        {"loader_only", "loader"}};
   for (const Case& c : cases) {
     EXPECT_EQ(One("return require('" + std::string(c.module) + "').origin"), Value(c.origin))
         << c.module;
   }
+  EXPECT_EQ(asked, std::vector<std::string>{"loader_only"}) << "the loader hears of no builtin";
 }
 
 TEST_F(LuaEnvTest, BuiltinOpensOnFirstRequireOnly) {

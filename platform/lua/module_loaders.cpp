@@ -109,9 +109,11 @@ void InstallModuleLoading(lua_State* L) {
   lua_createtable(L, 3, 0);
   lua_rawgeti(L, -2, 1);  // the standard package.preload searcher
   lua_rawseti(L, -2, 1);
-  lua_pushcfunction(L, &Trampoline<&SearchCustomLoaders>);
-  lua_rawseti(L, -2, 2);
+  // Builtins before the custom loaders: a builtin name never costs a loader a lookup, and no
+  // script asset shadows a builtin.
   lua_pushcfunction(L, &SearchBuiltins);
+  lua_rawseti(L, -2, 2);
+  lua_pushcfunction(L, &Trampoline<&SearchCustomLoaders>);
   lua_rawseti(L, -2, 3);
   lua_setfield(L, -3, "searchers");
   lua_pop(L, 2);

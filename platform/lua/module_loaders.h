@@ -4,7 +4,7 @@
 
 // How code reaches a state: chunks load in text mode only (load, loadfile and dofile included),
 // no native library loads (package.cpath is empty, package.loadlib fails), and require asks
-// package.preload, then the custom loaders, then the builtin modules. Main thread, once per
+// package.preload, then the builtin modules, then the custom loaders. Main thread, once per
 // state after the standard libraries are open.
 namespace lua::detail {
 
