@@ -149,9 +149,10 @@ class MessageFiller {
  public:
   MessageFiller(lua_State* L, protobuf::MessageFactory& factory) : L_(L), factory_(factory) {}
 
+  // depth counts the messages around this one: 0 for the outermost.
   bool Fill(int index, Message* message, int depth) {
-    if (depth > kPbMaxDepth) {
-      return Fail("messages nested deeper than " + std::to_string(kPbMaxDepth) + " levels");
+    if (depth > kPbMaxNesting) {
+      return Fail("messages nested deeper than " + std::to_string(kPbMaxNesting) + " levels");
     }
     // Room for a key, a value and an element of a repeated field.
     if (!lua_checkstack(L_, 4)) return Fail("out of Lua stack");
@@ -422,7 +423,7 @@ int Encode(lua_State* L) {
   try {
     work->message = state.factory.GetPrototype(descriptor)->New(&work->arena);
     MessageFiller filler(L, state.factory);
-    if (!filler.Fill(2, work->message, 1)) {
+    if (!filler.Fill(2, work->message, 0)) {
       error = filler.Failure();
     } else if (!work->message->IsInitialized()) {
       error = "pb.encode: missing required fields: " + work->message->InitializationErrorString();
@@ -569,12 +570,12 @@ int Decode(lua_State* L) {
     work->message = state.factory.GetPrototype(descriptor)->New(&work->arena);
     protobuf::io::CodedInputStream input(reinterpret_cast<const uint8_t*>(bytes),
                                          static_cast<int>(length));
-    // The parser counts the messages inside the outermost one; the limit counts all of them.
-    input.SetRecursionLimit(kPbMaxDepth - 1);
+    // The parser counts the messages inside the outermost one, as the limit does.
+    input.SetRecursionLimit(kPbMaxNesting);
     // An end-group tag stops the parser early; only a parse that ate every byte counts.
     if (!work->message->MergePartialFromCodedStream(&input) || !input.ConsumedEntireMessage()) {
       error = "pb.decode: bytes are not a valid '" + descriptor->full_name() +
-              "' (truncated, malformed or nested deeper than " + std::to_string(kPbMaxDepth) +
+              "' (truncated, malformed or nested deeper than " + std::to_string(kPbMaxNesting) +
               " levels)";
     } else if (!work->message->IsInitialized()) {
       error = "pb.decode: missing required fields: " + work->message->InitializationErrorString();

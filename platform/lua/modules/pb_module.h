@@ -4,9 +4,9 @@
 
 namespace lua {
 
-// Deepest nesting of messages that pb.encode and pb.decode accept: a message inside a message
-// this many levels down fails with nil and a message.
-inline constexpr int kPbMaxDepth = 100;
+// Levels of messages below the outermost one that pb.encode and pb.decode accept; one more fails
+// with nil and a message. libprotobuf's default recursion limit, so protoc draws the same line.
+inline constexpr int kPbMaxNesting = 100;
 
 // Opens the builtin module "pb" (protobuf bytes <-> Lua tables, on libprotobuf's DescriptorPool
 // and DynamicMessage) and pushes its table: load, encode, decode. Each state that opens it gets its

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -45,10 +47,11 @@ std::string Varint(uint64_t value) {
   return bytes;
 }
 
-// A dravel.test.Node whose child field nests the given number of levels.
-std::string NestedNodeBytes(int levels) {
+// A dravel.test.Node with the given number of levels below it, each in the field of the tag
+// (child by default).
+std::string NestedNodeBytes(int levels, char tag = '\x12') {
   std::string bytes;
-  for (int i = 0; i < levels; ++i) bytes = "\x12" + Varint(bytes.size()) + bytes;
+  for (int i = 0; i < levels; ++i) bytes = tag + Varint(bytes.size()) + bytes;
   return bytes;
 }
 
@@ -263,7 +266,7 @@ TEST_F(PbModuleTest, TruncatedAndHostileBytesGiveNilAndAMessage) {
       {"end group at top level", "dravel.test.Item", "\x0c"},
       {"group never ended", "dravel.test.Item", "\x0b\x08\x01"},
       {"truncated fixed64", "dravel.test.Scalars", "\x41\x01\x02"},
-      {"nesting past the limit", "dravel.test.Node", NestedNodeBytes(kPbMaxDepth + 50)},
+      {"nesting past the limit", "dravel.test.Node", NestedNodeBytes(kPbMaxNesting + 50)},
       {"deep garbage", "dravel.test.Node", std::string(5000, '\x12')},
       {"invalid UTF-8 in a string", "dravel.test.Item", "\x12\x01\xff"},
   };
@@ -278,32 +281,61 @@ TEST_F(PbModuleTest, TruncatedAndHostileBytesGiveNilAndAMessage) {
             "nil|pb.decode: missing required fields: title");
 }
 
-TEST_F(PbModuleTest, NestingLimitMatchesBetweenEncodeAndDecode) {
-  const std::string limit = std::to_string(kPbMaxDepth);
-  // The outermost message and kPbMaxDepth - 1 nested in it.
-  SetGlobalBytes(lua.get(), "deepest", NestedNodeBytes(kPbMaxDepth - 1));
-  SetGlobalBytes(lua.get(), "too_deep", NestedNodeBytes(kPbMaxDepth));
-  EXPECT_EQ(
-      Eval(R"(
-    local function chain(levels)
+// protoc's own verdict on bytes as a message of the test schema: whether --decode parses them.
+bool ProtocDecodes(const std::string& message, const std::string& bytes) {
+  const std::string input = ::testing::TempDir() + "pb_protoc_input.bin";
+  std::ofstream(input, std::ios::binary) << bytes;
+  const std::string command = std::string(DRAVEL_PROTOC) + " --decode=" + message + " -I " +
+                              DRAVEL_PB_TEST_PROTO_DIR + " test_messages.proto < " + input +
+                              " > /dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  std::remove(input.c_str());
+  return status == 0;
+}
+
+TEST_F(PbModuleTest, NestingLimitIsProtocsOnEncodeAndDecode) {
+  struct Case {
+    const char* field;
+    char tag;
+    const char* segment;
+  };
+  const Case cases[] = {{"child", '\x12', "child"}, {"children", '\x1a', "children[1]"}};
+  lua.Eval(R"(
+    function chain(levels, field)
       local root = {}
       local node = root
-      for _ = 2, levels do node.child = {}; node = node.child end
+      for _ = 1, levels do
+        local inner = {}
+        if field == "child" then node.child = inner else node.children = {inner} end
+        node = inner
+      end
       return root
-    end
-    local bytes = pb.encode("dravel.test.Node", chain()" +
-           limit + R"())
-    return bytes == deepest, pb.decode("dravel.test.Node", bytes) ~= nil,
-           pb.decode("dravel.test.Node", too_deep) == nil,
-           select(2, pb.encode("dravel.test.Node", chain()" +
-           limit + " + 1)))"),
-      "true|true|true|pb.encode: field '" +
-          [] {
-            std::string path = "child";
-            for (int i = 1; i < kPbMaxDepth; ++i) path += ".child";
-            return path;
-          }() +
-          "': messages nested deeper than " + limit + " levels");
+    end)");
+  for (const Case& c : cases) {
+    for (const int levels : {kPbMaxNesting, kPbMaxNesting + 1}) {
+      SCOPED_TRACE(std::string(c.field) + ", levels below the top: " + std::to_string(levels));
+      const bool accepted = levels <= kPbMaxNesting;
+      const std::string bytes = NestedNodeBytes(levels, c.tag);
+      ASSERT_EQ(ProtocDecodes("dravel.test.Node", bytes), accepted);
+      SetGlobalBytes(lua.get(), "nested", bytes);
+      const std::string run = "local encoded, err = pb.encode('dravel.test.Node', chain(" +
+                              std::to_string(levels) + ", '" + c.field + "'))\n" +
+                              "local decoded, derr = pb.decode('dravel.test.Node', nested)\n";
+      if (accepted) {
+        EXPECT_EQ(Eval(run + "return encoded == nested, pb.decode('dravel.test.Node', encoded) ~= "
+                             "nil, decoded ~= nil"),
+                  "true|true|true");
+        continue;
+      }
+      std::string path = c.segment;
+      for (int i = 1; i < levels; ++i) path += std::string(".") + c.segment;
+      EXPECT_EQ(Eval(run + "return encoded, err, decoded, derr"),
+                "nil|pb.encode: field '" + path + "': messages nested deeper than " +
+                    std::to_string(kPbMaxNesting) +
+                    " levels|nil|pb.decode: bytes are not a valid 'dravel.test.Node' (truncated, "
+                    "malformed or nested deeper than 100 levels)");
+    }
+  }
 }
 
 TEST_F(PbModuleTest, WrongLuaTypesInEncodeNameTheField) {
