@@ -15,6 +15,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/lua/modules/lua_owned.h"
 
@@ -31,10 +33,15 @@ using protobuf::Reflection;
 // Every function of the module holds the state of its Lua state as upvalue 1.
 constexpr int kStateUpvalue = 1;
 
-// The descriptors and message prototypes of one Lua state's module. The factory is declared last:
-// it refers to the pool and its prototypes to the pool's descriptors.
+// The extensions in a pool, by the message they extend.
+using ExtensionIndex = std::unordered_map<const Descriptor*, std::vector<const FieldDescriptor*>>;
+
+// The descriptors and message prototypes of one Lua state's module. The pool is declared first:
+// the index refers to its descriptors, the factory to the pool and its prototypes to the
+// descriptors.
 struct PbState {
   protobuf::DescriptorPool pool;
+  ExtensionIndex extensions;
   protobuf::DynamicMessageFactory factory{&pool};
 };
 
@@ -69,12 +76,28 @@ class LoadErrors : public protobuf::DescriptorPool::ErrorCollector {
   std::string first;
 };
 
+void IndexExtensions(ExtensionIndex& index, const Descriptor* scope) {
+  for (int i = 0; i < scope->extension_count(); ++i) {
+    index[scope->extension(i)->containing_type()].push_back(scope->extension(i));
+  }
+  for (int i = 0; i < scope->nested_type_count(); ++i)
+    IndexExtensions(index, scope->nested_type(i));
+}
+
+void IndexExtensions(ExtensionIndex& index, const FileDescriptor* file) {
+  for (int i = 0; i < file->extension_count(); ++i) {
+    index[file->extension(i)->containing_type()].push_back(file->extension(i));
+  }
+  for (int i = 0; i < file->message_type_count(); ++i)
+    IndexExtensions(index, file->message_type(i));
+}
+
 // Adds a descriptor set's files to the pool, each after the files it imports, since a set need
-// not list them in that order.
+// not list them in that order, and indexes the extensions of the files new to the pool.
 class FileSetLoader {
  public:
-  FileSetLoader(protobuf::DescriptorPool& pool, const protobuf::FileDescriptorSet& set)
-      : pool_(pool) {
+  FileSetLoader(PbState& state, const protobuf::FileDescriptorSet& set)
+      : pool_(state.pool), extensions_(state.extensions) {
     for (const auto& file : set.file()) files_.emplace(file.name(), &file);
   }
 
@@ -98,17 +121,21 @@ class FileSetLoader {
       if (found != files_.end() && !Build(*found->second)) return false;
     }
     LoadErrors errors;
+    const bool known = pool_.FindFileByName(file.name()) != nullptr;
     // A file already in the pool with the same contents is returned as it is.
-    if (pool_.BuildFileCollectingErrors(file, &errors) == nullptr) {
+    const FileDescriptor* built = pool_.BuildFileCollectingErrors(file, &errors);
+    if (built == nullptr) {
       error_ = errors.first.empty() ? file.name() + ": cannot be added" : errors.first;
       return false;
     }
+    if (!known) IndexExtensions(extensions_, built);
     inProgress_.erase(file.name());
     built_.insert(file.name());
     return true;
   }
 
   protobuf::DescriptorPool& pool_;
+  ExtensionIndex& extensions_;
   std::map<std::string, const protobuf::FileDescriptorProto*> files_;
   std::set<std::string> inProgress_;
   std::set<std::string> built_;
@@ -123,7 +150,7 @@ std::string LoadFileSet(PbState& state, const char* bytes, size_t length) {
   if (!set.ParseFromArray(bytes, static_cast<int>(length))) {
     return "bytes are not a serialised google.protobuf.FileDescriptorSet";
   }
-  return FileSetLoader(state.pool, set).LoadAll();
+  return FileSetLoader(state, set).LoadAll();
 }
 
 int Load(lua_State* L) {
@@ -185,7 +212,8 @@ class MessageFiller {
 
   std::string LuaType(int index) const { return luaL_typename(L_, index); }
 
-  // The key at -2 names a field of descriptor; the value at -1 is its value.
+  // The key at -2 names a field of descriptor, or by its full name an extension of it; the value
+  // at -1 is its value.
   bool Field(Message* message, const Descriptor* descriptor, int depth) {
     if (lua_type(L_, -2) != LUA_TSTRING) {
       return Fail("message '" + descriptor->full_name() + "' has a key of type " + LuaType(-2) +
@@ -193,11 +221,19 @@ class MessageFiller {
     }
     std::string name = lua_tostring(L_, -2);
     const FieldDescriptor* field = descriptor->FindFieldByName(name);
+    if (field == nullptr) field = Extension(descriptor, name);
     bool stored = field != nullptr
                       ? Store(message, field, lua_absindex(L_, -1), depth)
                       : Fail("no such field in message '" + descriptor->full_name() + "'");
-    if (!stored) Prefix(name);
+    // Extensions in parentheses, as libprotobuf names them among missing required fields.
+    if (!stored) Prefix(field != nullptr && field->is_extension() ? "(" + name + ")" : name);
     return stored;
+  }
+
+  static const FieldDescriptor* Extension(const Descriptor* descriptor, const std::string& name) {
+    if (descriptor->extension_range_count() == 0) return nullptr;
+    const FieldDescriptor* extension = descriptor->file()->pool()->FindExtensionByName(name);
+    return extension != nullptr && extension->containing_type() == descriptor ? extension : nullptr;
   }
 
   bool Store(Message* message, const FieldDescriptor* field, int value, int depth) {
@@ -442,33 +478,46 @@ int Encode(lua_State* L) {
 
 // Builds a Lua table of a parsed message: the fields present (for proto3 scalars without
 // presence, the ones not at their default), and every repeated and map field, empty or not.
+// Extensions known to the pool count as fields, keyed by their full name.
 class TableMaker {
  public:
-  TableMaker(lua_State* L, std::string& scratch) : L_(L), scratch_(scratch) {}
+  // No local here owns memory: a Lua memory error may unwind these frames without destructors.
+  TableMaker(lua_State* L, const ExtensionIndex& extensions, std::string& scratch)
+      : L_(L), extensions_(extensions), scratch_(scratch) {}
 
   bool Push(const Message& message) {
     // Room for the table, a key and a value; the parser's recursion limit bounds the nesting.
     if (!lua_checkstack(L_, 4)) return false;
     const Descriptor* descriptor = message.GetDescriptor();
-    const Reflection* reflection = message.GetReflection();
     lua_createtable(L_, 0, descriptor->field_count());
     for (int i = 0; i < descriptor->field_count(); ++i) {
       const FieldDescriptor* field = descriptor->field(i);
-      if (field->is_map()) {
-        if (!Map(message, field)) return false;
-      } else if (field->is_repeated()) {
-        if (!Repeated(message, field)) return false;
-      } else if (reflection->HasField(message, field)) {
-        if (!Value(message, field, -1)) return false;
-      } else {
-        continue;
-      }
-      lua_setfield(L_, -2, field->name().c_str());
+      if (!Field(message, field, field->name())) return false;
+    }
+    const auto extensions = extensions_.find(descriptor);
+    if (extensions == extensions_.end()) return true;
+    for (const FieldDescriptor* extension : extensions->second) {
+      if (!Field(message, extension, extension->full_name())) return false;
     }
     return true;
   }
 
  private:
+  // Sets the field in the table on top when decode gives it.
+  bool Field(const Message& message, const FieldDescriptor* field, const std::string& key) {
+    if (field->is_map()) {
+      if (!Map(message, field)) return false;
+    } else if (field->is_repeated()) {
+      if (!Repeated(message, field)) return false;
+    } else if (message.GetReflection()->HasField(message, field)) {
+      if (!Value(message, field, -1)) return false;
+    } else {
+      return true;
+    }
+    lua_setfield(L_, -2, key.c_str());
+    return true;
+  }
+
   bool Repeated(const Message& message, const FieldDescriptor* field) {
     const int size = message.GetReflection()->FieldSize(message, field);
     lua_createtable(L_, size, 0);
@@ -548,6 +597,7 @@ class TableMaker {
   }
 
   lua_State* L_;
+  const ExtensionIndex& extensions_;
   std::string& scratch_;
 };
 
@@ -584,7 +634,7 @@ int Decode(lua_State* L) {
     error = "pb.decode: out of memory";
   }
   if (!error.empty()) return PushFailure(L, error);
-  if (!TableMaker(L, work->bytes).Push(*work->message)) {
+  if (!TableMaker(L, state.extensions, work->bytes).Push(*work->message)) {
     lua_settop(L, 3);
     return PushFailure(L, "pb.decode: out of Lua stack");
   }

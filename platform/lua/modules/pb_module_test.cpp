@@ -281,16 +281,35 @@ TEST_F(PbModuleTest, TruncatedAndHostileBytesGiveNilAndAMessage) {
             "nil|pb.decode: missing required fields: title");
 }
 
+// Runs protoc over the test schema with `input` on its standard input; true when it succeeds,
+// with its standard output in `output`.
+bool RunProtoc(const std::string& mode, const std::string& input, std::string* output = nullptr) {
+  const std::string in = ::testing::TempDir() + "pb_protoc_in";
+  const std::string out = ::testing::TempDir() + "pb_protoc_out";
+  std::ofstream(in, std::ios::binary) << input;
+  const std::string command = std::string(DRAVEL_PROTOC) + " " + mode + " -I " +
+                              DRAVEL_PB_TEST_PROTO_DIR + " test_messages.proto < " + in + " > " +
+                              out + " 2>/dev/null";
+  const bool succeeded = std::system(command.c_str()) == 0;
+  if (output != nullptr) {
+    std::ifstream file(out, std::ios::binary);
+    output->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+  return succeeded;
+}
+
 // protoc's own verdict on bytes as a message of the test schema: whether --decode parses them.
 bool ProtocDecodes(const std::string& message, const std::string& bytes) {
-  const std::string input = ::testing::TempDir() + "pb_protoc_input.bin";
-  std::ofstream(input, std::ios::binary) << bytes;
-  const std::string command = std::string(DRAVEL_PROTOC) + " --decode=" + message + " -I " +
-                              DRAVEL_PB_TEST_PROTO_DIR + " test_messages.proto < " + input +
-                              " > /dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  std::remove(input.c_str());
-  return status == 0;
+  return RunProtoc("--decode=" + message, bytes);
+}
+
+// protoc's bytes for a message given in text format.
+std::string ProtocEncoded(const std::string& message, const std::string& text) {
+  std::string bytes;
+  EXPECT_TRUE(RunProtoc("--encode=" + message, text, &bytes)) << text;
+  return bytes;
 }
 
 TEST_F(PbModuleTest, NestingLimitIsProtocsOnEncodeAndDecode) {
@@ -382,6 +401,104 @@ TEST_F(PbModuleTest, WrongLuaTypesInEncodeNameTheField) {
             "error: test:1: bad argument #2 to 'encode' (table expected, got number)");
   EXPECT_EQ(Eval("return pb.decode('dravel.test.Player', {})"),
             "error: test:1: bad argument #2 to 'decode' (string expected, got table)");
+}
+
+// Extensions are keyed by their full name; the bytes are protoc's for the same message.
+TEST_F(PbModuleTest, ExtensionsEncodeAsProtocDoesAndDecodeByFullName) {
+  struct Case {
+    const char* table;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"{plain = 1, ['dravel.legacy.count'] = 5}", "plain: 1 [dravel.legacy.count]: 5"},
+      {"{['dravel.legacy.offset'] = math.mininteger}",
+       "[dravel.legacy.offset]: -9223372036854775808"},
+      {"{['dravel.legacy.label'] = '\\255x', ['dravel.legacy.rank'] = 2}",
+       "[dravel.legacy.label]: \"\\377x\" [dravel.legacy.rank]: TIER_SILVER"},
+      {"{['dravel.legacy.weight'] = 1.5}", "[dravel.legacy.weight]: 1.5"},
+      {"{['dravel.legacy.marks'] = {1, 2, 300}, ['dravel.legacy.notes'] = {'a', 'b'}}",
+       "[dravel.legacy.marks]: [1, 2, 300] [dravel.legacy.notes]: ['a', 'b']"},
+      {"{['dravel.legacy.badge'] = {title = 't'}, "
+       "['dravel.legacy.badges'] = {{title = 'u', level = 3}, {title = 'v'}}}",
+       "[dravel.legacy.badge] { title: 't' } "
+       "[dravel.legacy.badges] { title: 'u' level: 3 } [dravel.legacy.badges] { title: 'v' }"},
+      {"{['dravel.legacy.inner'] = {plain = 2, ['dravel.legacy.count'] = 1}}",
+       "[dravel.legacy.inner] { plain: 2 [dravel.legacy.count]: 1 }"},
+      {"{['dravel.legacy.crest'] = {stars = 3}}", "[dravel.legacy.crest] { stars: 3 }"},
+      {"{['dravel.legacy.Holder.flagged'] = false}", "[dravel.legacy.Holder.flagged]: false"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    SetGlobalBytes(lua.get(), "expected", ProtocEncoded("dravel.legacy.Extendable", c.text));
+    EXPECT_EQ(Eval(std::string("local t = ") + c.table + R"(
+      local bytes, err = pb.encode("dravel.legacy.Extendable", t)
+      if not bytes then return err end
+      local back = pb.decode("dravel.legacy.Extendable", expected)
+      return bytes == expected, same(pruned(back), t))"),
+              "true|true");
+  }
+  EXPECT_EQ(Eval(R"(
+    local back = roundtrip("dravel.legacy.Extendable", {["dravel.legacy.rank"] = "TIER_BRONZE"})
+    return back["dravel.legacy.rank"], #back["dravel.legacy.marks"], #back["dravel.legacy.badges"],
+           back["dravel.legacy.count"])"),
+            "1|0|0|nil");
+}
+
+TEST_F(PbModuleTest, ExtensionKeysMustExtendTheMessage) {
+  struct Case {
+    const char* message;
+    const char* table;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"dravel.legacy.Extendable", "{['dravel.legacy.nope'] = 1}",
+       "field 'dravel.legacy.nope': no such field in message 'dravel.legacy.Extendable'"},
+      {"dravel.legacy.Extendable", "{['.dravel.legacy.count'] = 1}",
+       "field '.dravel.legacy.count': no such field in message 'dravel.legacy.Extendable'"},
+      {"dravel.legacy.Extendable", "{count = 1}",
+       "field 'count': no such field in message 'dravel.legacy.Extendable'"},
+      {"dravel.legacy.Badge", "{title = 't', ['dravel.legacy.count'] = 1}",
+       "field 'dravel.legacy.count': no such field in message 'dravel.legacy.Badge'"},
+      {"dravel.legacy.Extendable", "{['dravel.legacy.count'] = 'x'}",
+       "field '(dravel.legacy.count)': expected an integer, got string"},
+      {"dravel.legacy.Extendable", "{['dravel.legacy.rank'] = 9}",
+       "field '(dravel.legacy.rank)': no value 9 in enum 'dravel.legacy.Tier'"},
+      {"dravel.legacy.Extendable", "{['dravel.legacy.inner'] = {['dravel.legacy.marks'] = {1, 2.5}}}",
+       "field '(dravel.legacy.inner).(dravel.legacy.marks)[2]': expected an integer, got a number "
+       "with a fraction or out of range"},
+      {"dravel.legacy.Extendable", "{['dravel.legacy.badges'] = {{title = 'a'}, {}}}",
+       "missing required fields: (dravel.legacy.badges)[1].title"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    EXPECT_EQ(Eval(std::string("return pb.encode('") + c.message + "', " + c.table + ")"),
+              std::string("nil|pb.encode: ") + c.error);
+  }
+  SetGlobalBytes(lua.get(), "missing",
+                 ProtocEncoded("dravel.legacy.Extendable", "[dravel.legacy.badge] { level: 1 }"));
+  EXPECT_EQ(Eval("return pb.decode('dravel.legacy.Extendable', missing)"),
+            "nil|pb.decode: missing required fields: (dravel.legacy.badge).title");
+}
+
+TEST_F(PbModuleTest, ExtensionsOfALaterLoadedFileExtendLoadedMessages) {
+  protobuf::FileDescriptorSet later;
+  protobuf::FileDescriptorProto* file = later.add_file();
+  file->set_name("later_messages.proto");
+  file->set_package("dravel.later");
+  file->add_dependency("legacy_messages.proto");
+  protobuf::FieldDescriptorProto* score = file->add_extension();
+  score->set_name("score");
+  score->set_number(150);
+  score->set_label(protobuf::FieldDescriptorProto::LABEL_OPTIONAL);
+  score->set_type(protobuf::FieldDescriptorProto::TYPE_INT32);
+  score->set_extendee(".dravel.legacy.Extendable");
+  SetGlobalBytes(lua.get(), "later", later.SerializeAsString());
+  EXPECT_EQ(Eval(R"(
+    local before = pb.encode("dravel.legacy.Extendable", {["dravel.later.score"] = 4})
+    assert(pb.load(later) and pb.load(later))
+    local back = roundtrip("dravel.legacy.Extendable", {["dravel.later.score"] = 4})
+    return before, back["dravel.later.score"])"),
+            "nil|4");
 }
 
 TEST_F(PbModuleTest, EachStateHasItsOwnPool) {
