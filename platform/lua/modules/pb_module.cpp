@@ -8,7 +8,9 @@
 #include <google/protobuf/message.h>
 #include <google/protobuf/stubs/common.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <new>
@@ -340,6 +342,7 @@ class MessageFiller {
           return Fail("expected a number, got " + LuaType(index));
         double v = lua_tonumber(L_, index);
         if (field->cpp_type() == FieldDescriptor::CPPTYPE_FLOAT) {
+          if (!FitsFloat(v)) return Fail("number " + NumberText(v) + " out of range for float");
           add ? reflection->AddFloat(message, field, static_cast<float>(v))
               : reflection->SetFloat(message, field, static_cast<float>(v));
         } else {
@@ -365,6 +368,20 @@ class MessageFiller {
       }
     }
     return Fail("unsupported field type");
+  }
+
+  // Infinities and NaN stand for themselves; a finite number that would round to an infinity
+  // is out of range, as an integer too large for its field is.
+  static bool FitsFloat(double v) {
+    // The least magnitude that rounds to infinity: halfway between the largest float and 2^128.
+    constexpr double kFloatOverflow = 0x1.ffffffp127;
+    return !std::isfinite(v) || std::fabs(v) < kFloatOverflow;
+  }
+
+  static std::string NumberText(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, LUA_NUMBER_FMT, v);
+    return text;
   }
 
   bool AnyInteger(int index, lua_Integer* out) {

@@ -501,6 +501,67 @@ TEST_F(PbModuleTest, ExtensionsOfALaterLoadedFileExtendLoadedMessages) {
             "nil|4");
 }
 
+// A finite number that rounds to an infinity as a float is refused; infinities and NaN given as
+// such, and numbers that merely lose precision or underflow, are not.
+TEST_F(PbModuleTest, FloatFieldsRefuseFiniteNumbersBeyondTheirRange) {
+  struct Value {
+    const char* lua;
+    const char* decoded;  // nullptr: refused, with this text of the number
+    const char* text;
+  };
+  const Value values[] = {
+      {"1e39", nullptr, "1e+39"},
+      {"-1e39", nullptr, "-1e+39"},
+      {"2^128", nullptr, "3.4028236692094e+38"},
+      {"0x1.ffffffp127", nullptr, "3.4028235677973e+38"},
+      {"-0x1.ffffffp127", nullptr, "-3.4028235677973e+38"},
+      {"math.maxinteger * 1e30", nullptr, "9.2233720368548e+48"},
+      {"0x1.fffffefffffffp127", "0x1.fffffep127", nullptr},
+      {"3.4028235e38", "0x1.fffffep127", nullptr},
+      {"-3.4028235e38", "-0x1.fffffep127", nullptr},
+      {"math.huge", "math.huge", nullptr},
+      {"-math.huge", "-math.huge", nullptr},
+      {"0/0", "0/0", nullptr},
+      {"1e-50", "0.0", nullptr},
+      {"math.maxinteger", "2.0^63", nullptr},
+  };
+  struct Field {
+    const char* message;
+    const char* table;  // V is the value
+    const char* read;   // the value in the decoded table `back`
+    const char* path;
+  };
+  const Field fields[] = {
+      {"dravel.legacy.Gauges", "{level = V}", "back.level", "level"},
+      {"dravel.legacy.Gauges", "{levels = {1, V}}", "back.levels[2]", "levels[2]"},
+      {"dravel.legacy.Gauges", "{by_name = {x = V}}", "back.by_name.x", "by_name[\"x\"]"},
+      // A proto3 zero is absent from the decoded table.
+      {"dravel.test.Scalars", "{fl = V}", "back.fl or 0.0", "fl"},
+      {"dravel.legacy.Extendable", "{['dravel.legacy.weight'] = V}",
+       "back['dravel.legacy.weight']", "(dravel.legacy.weight)"},
+  };
+  for (const Field& f : fields) {
+    for (const Value& v : values) {
+      SCOPED_TRACE(std::string(f.table) + " with V = " + v.lua);
+      const std::string run = std::string("local V, want = ") + v.lua + ", " +
+                              (v.decoded != nullptr ? v.decoded : "nil") +
+                              "\nlocal bytes, err = pb.encode('" + f.message + "', " + f.table +
+                              ")\n";
+      if (v.decoded == nullptr) {
+        EXPECT_EQ(Eval(run + "return bytes, err"), std::string("nil|pb.encode: field '") +
+                                                       f.path + "': number " + v.text +
+                                                       " out of range for float");
+        continue;
+      }
+      EXPECT_EQ(Eval(run + "if not bytes then return err end\nlocal back = pb.decode('" +
+                     f.message + "', bytes)\nlocal got = " + f.read +
+                     "\nreturn got == want or (got ~= got and want ~= want)"),
+                "true");
+    }
+  }
+  EXPECT_EQ(Eval("return roundtrip('dravel.test.Scalars', {db = 1e39}).db"), "1e+39");
+}
+
 TEST_F(PbModuleTest, EachStateHasItsOwnPool) {
   LuaTestState other("pb", OpenPb);
   EXPECT_EQ(other.Eval("return pb.decode('dravel.test.Item', '')"),
