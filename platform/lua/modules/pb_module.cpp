@@ -7,6 +7,7 @@
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/message.h>
 #include <google/protobuf/stubs/common.h>
+#include <google/protobuf/unknown_field_set.h>
 
 #include <cmath>
 #include <cstdint>
@@ -555,10 +556,28 @@ class TableMaker {
     lua_createtable(L_, 0, size);
     for (int i = 0; i < size; ++i) {
       const Message& entry = reflection->GetRepeatedMessage(message, field, i);
+      if (HasUndeclaredValue(entry, valueField)) continue;
       if (!Value(entry, keyField, -1) || !Value(entry, valueField, -1)) return false;
       lua_rawset(L_, -3);
     }
     return true;
+  }
+
+  // The parser keeps a proto2 enum number the enum does not declare among the entry's unknown
+  // fields and leaves the value at its default; generated code drops such an entry from the map.
+  static bool HasUndeclaredValue(const Message& entry, const FieldDescriptor* valueField) {
+    if (valueField->cpp_type() != FieldDescriptor::CPPTYPE_ENUM ||
+        IsProto3(valueField->enum_type()->file())) {
+      return false;
+    }
+    const protobuf::UnknownFieldSet& unknown = entry.GetReflection()->GetUnknownFields(entry);
+    for (int i = 0; i < unknown.field_count(); ++i) {
+      if (unknown.field(i).number() == valueField->number() &&
+          unknown.field(i).type() == protobuf::UnknownField::TYPE_VARINT) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // Pushes a singular field (element -1) or one element of a repeated field.

@@ -463,7 +463,8 @@ TEST_F(PbModuleTest, ExtensionKeysMustExtendTheMessage) {
        "field '(dravel.legacy.count)': expected an integer, got string"},
       {"dravel.legacy.Extendable", "{['dravel.legacy.rank'] = 9}",
        "field '(dravel.legacy.rank)': no value 9 in enum 'dravel.legacy.Tier'"},
-      {"dravel.legacy.Extendable", "{['dravel.legacy.inner'] = {['dravel.legacy.marks'] = {1, 2.5}}}",
+      {"dravel.legacy.Extendable",
+       "{['dravel.legacy.inner'] = {['dravel.legacy.marks'] = {1, 2.5}}}",
        "field '(dravel.legacy.inner).(dravel.legacy.marks)[2]': expected an integer, got a number "
        "with a fraction or out of range"},
       {"dravel.legacy.Extendable", "{['dravel.legacy.badges'] = {{title = 'a'}, {}}}",
@@ -537,8 +538,8 @@ TEST_F(PbModuleTest, FloatFieldsRefuseFiniteNumbersBeyondTheirRange) {
       {"dravel.legacy.Gauges", "{by_name = {x = V}}", "back.by_name.x", "by_name[\"x\"]"},
       // A proto3 zero is absent from the decoded table.
       {"dravel.test.Scalars", "{fl = V}", "back.fl or 0.0", "fl"},
-      {"dravel.legacy.Extendable", "{['dravel.legacy.weight'] = V}",
-       "back['dravel.legacy.weight']", "(dravel.legacy.weight)"},
+      {"dravel.legacy.Extendable", "{['dravel.legacy.weight'] = V}", "back['dravel.legacy.weight']",
+       "(dravel.legacy.weight)"},
   };
   for (const Field& f : fields) {
     for (const Value& v : values) {
@@ -548,8 +549,8 @@ TEST_F(PbModuleTest, FloatFieldsRefuseFiniteNumbersBeyondTheirRange) {
                               "\nlocal bytes, err = pb.encode('" + f.message + "', " + f.table +
                               ")\n";
       if (v.decoded == nullptr) {
-        EXPECT_EQ(Eval(run + "return bytes, err"), std::string("nil|pb.encode: field '") +
-                                                       f.path + "': number " + v.text +
+        EXPECT_EQ(Eval(run + "return bytes, err"), std::string("nil|pb.encode: field '") + f.path +
+                                                       "': number " + v.text +
                                                        " out of range for float");
         continue;
       }
@@ -560,6 +561,66 @@ TEST_F(PbModuleTest, FloatFieldsRefuseFiniteNumbersBeyondTheirRange) {
     }
   }
   EXPECT_EQ(Eval("return roundtrip('dravel.test.Scalars', {db = 1e39}).db"), "1e+39");
+}
+
+// Length-delimited field `tag` holding `body`.
+std::string Delimited(char tag, const std::string& body) {
+  return tag + Varint(body.size()) + body;
+}
+
+// A map entry with an integer key and, unless it is empty, the given value field bytes.
+std::string MoodEntry(int key, const std::string& value) {
+  return Delimited('\x22', "\x08" + Varint(key) + value);
+}
+
+std::string MoodValue(int64_t value) {
+  return "\x10" + Varint(static_cast<uint64_t>(value));
+}
+
+// A proto2 map entry whose closed enum value is not declared is left out, as generated code
+// leaves it out (to the unknown fields); the others decode as they came.
+TEST_F(PbModuleTest, ClosedEnumMapEntriesWithUndeclaredValuesAreLeftOut) {
+  struct Case {
+    const char* what;
+    const char* field;
+    std::string bytes;
+    const char* entries;
+  };
+  const Case cases[] = {
+      {"declared value", "moods", MoodEntry(2, MoodValue(1)), "2=1"},
+      {"zero given", "moods", MoodEntry(2, MoodValue(0)), "2=0"},
+      {"no value on the wire", "moods", MoodEntry(2, ""), "2=0"},
+      {"undeclared value", "moods", MoodEntry(2, MoodValue(7)), ""},
+      {"undeclared negative value", "moods", MoodEntry(2, MoodValue(-1)), ""},
+      {"among declared ones", "moods", MoodEntry(3, MoodValue(7)) + MoodEntry(4, MoodValue(2)),
+       "4=2"},
+      {"undeclared after a declared one of the same key", "moods",
+       MoodEntry(2, MoodValue(1)) + MoodEntry(2, MoodValue(7)), "2=1"},
+      {"declared after an undeclared one of the same key", "moods",
+       MoodEntry(2, MoodValue(7)) + MoodEntry(2, MoodValue(2)), "2=2"},
+      {"value of another wire type, skipped", "moods", MoodEntry(2, "\x12\x01x"), "2=0"},
+      {"string keys", "moods_by_name",
+       Delimited('\x2a',
+                 "\x0a\x01"
+                 "a" +
+                     MoodValue(9)) +
+           Delimited('\x2a',
+                     "\x0a\x01"
+                     "b" +
+                         MoodValue(1)),
+       "b=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetGlobalBytes(lua.get(), "wire", c.bytes);
+    EXPECT_EQ(Eval(std::string("local map = assert(pb.decode('dravel.legacy.Gauges', wire)).") +
+                   c.field + R"(
+      local entries = {}
+      for k, v in pairs(map) do entries[#entries + 1] = k .. "=" .. v end
+      table.sort(entries)
+      return table.concat(entries, ","))"),
+              c.entries);
+  }
 }
 
 TEST_F(PbModuleTest, EachStateHasItsOwnPool) {
