@@ -573,18 +573,28 @@ std::string MoodEntry(int key, const std::string& value) {
   return Delimited('\x22', "\x08" + Varint(key) + value);
 }
 
-std::string MoodValue(int64_t value) {
-  return "\x10" + Varint(static_cast<uint64_t>(value));
+// The same in the map keyed by name.
+std::string NamedMoodEntry(const std::string& name, const std::string& value) {
+  return Delimited('\x2a', Delimited('\x0a', name) + value);
 }
 
-// A proto2 map entry whose closed enum value is not declared is left out, as generated code
-// leaves it out (to the unknown fields); the others decode as they came.
-TEST_F(PbModuleTest, ClosedEnumMapEntriesWithUndeclaredValuesAreLeftOut) {
+// Varint field `number` (up to 15) holding `value`.
+std::string VarintField(int number, int64_t value) {
+  return static_cast<char>(number << 3) + Varint(static_cast<uint64_t>(value));
+}
+
+std::string MoodValue(int64_t value) {
+  return VarintField(2, value);
+}
+
+// A number a closed enum does not declare is left out, as generated code leaves it out (to the
+// unknown fields): a singular field stays absent, an element or a map entry is dropped.
+TEST_F(PbModuleTest, UndeclaredClosedEnumNumbersAreLeftOut) {
   struct Case {
     const char* what;
     const char* field;
     std::string bytes;
-    const char* entries;
+    const char* decoded;
   };
   const Case cases[] = {
       {"declared value", "moods", MoodEntry(2, MoodValue(1)), "2=1"},
@@ -600,26 +610,24 @@ TEST_F(PbModuleTest, ClosedEnumMapEntriesWithUndeclaredValuesAreLeftOut) {
        MoodEntry(2, MoodValue(7)) + MoodEntry(2, MoodValue(2)), "2=2"},
       {"value of another wire type, skipped", "moods", MoodEntry(2, "\x12\x01x"), "2=0"},
       {"string keys", "moods_by_name",
-       Delimited('\x2a',
-                 "\x0a\x01"
-                 "a" +
-                     MoodValue(9)) +
-           Delimited('\x2a',
-                     "\x0a\x01"
-                     "b" +
-                         MoodValue(1)),
-       "b=1"},
+       NamedMoodEntry("a", MoodValue(9)) + NamedMoodEntry("b", MoodValue(1)), "b=1"},
+      {"singular field", "mood", VarintField(6, 7), "nil"},
+      {"singular field, declared", "mood", VarintField(6, 2), "2"},
+      {"repeated field, plain and packed", "history",
+       VarintField(7, 1) + VarintField(7, 7) + VarintField(7, 2) + Delimited('\x3a', "\x07\x01"),
+       "1=1,2=2,3=1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetGlobalBytes(lua.get(), "wire", c.bytes);
-    EXPECT_EQ(Eval(std::string("local map = assert(pb.decode('dravel.legacy.Gauges', wire)).") +
+    EXPECT_EQ(Eval(std::string("local value = assert(pb.decode('dravel.legacy.Gauges', wire)).") +
                    c.field + R"(
+      if type(value) ~= "table" then return tostring(value) end
       local entries = {}
-      for k, v in pairs(map) do entries[#entries + 1] = k .. "=" .. v end
+      for k, v in pairs(value) do entries[#entries + 1] = k .. "=" .. v end
       table.sort(entries)
       return table.concat(entries, ","))"),
-              c.entries);
+              c.decoded);
   }
 }
 
