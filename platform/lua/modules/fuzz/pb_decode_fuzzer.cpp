@@ -13,8 +13,9 @@
 
 namespace {
 
-constexpr const char* kMessages[] = {"dravel.test.Player", "dravel.test.Node",
-                                     "dravel.test.Scalars", "dravel.legacy.Badge"};
+constexpr const char* kMessages[] = {"dravel.test.Player",   "dravel.test.Node",
+                                     "dravel.test.Scalars",  "dravel.legacy.Badge",
+                                     "dravel.legacy.Gauges", "dravel.legacy.Extendable"};
 
 // Calls pb.<function>(name, argument at the top) and leaves its two results.
 void Call(lua_State* L, const char* function, const char* name) {
