@@ -5,6 +5,7 @@
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/dynamic_message.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -284,8 +285,10 @@ TEST_F(PbModuleTest, TruncatedAndHostileBytesGiveNilAndAMessage) {
 // Runs protoc over the test schema with `input` on its standard input; true when it succeeds,
 // with its standard output in `output`.
 bool RunProtoc(const std::string& mode, const std::string& input, std::string* output = nullptr) {
-  const std::string in = ::testing::TempDir() + "pb_protoc_in";
-  const std::string out = ::testing::TempDir() + "pb_protoc_out";
+  // Test cases run as processes of their own, side by side.
+  const std::string files = ::testing::TempDir() + "pb_protoc_" + std::to_string(getpid());
+  const std::string in = files + ".in";
+  const std::string out = files + ".out";
   std::ofstream(in, std::ios::binary) << input;
   const std::string command = std::string(DRAVEL_PROTOC) + " " + mode + " -I " +
                               DRAVEL_PB_TEST_PROTO_DIR + " test_messages.proto < " + in + " > " +
@@ -413,8 +416,8 @@ TEST_F(PbModuleTest, ExtensionsEncodeAsProtocDoesAndDecodeByFullName) {
       {"{plain = 1, ['dravel.legacy.count'] = 5}", "plain: 1 [dravel.legacy.count]: 5"},
       {"{['dravel.legacy.offset'] = math.mininteger}",
        "[dravel.legacy.offset]: -9223372036854775808"},
-      {"{['dravel.legacy.label'] = '\\255x', ['dravel.legacy.rank'] = 2}",
-       "[dravel.legacy.label]: \"\\377x\" [dravel.legacy.rank]: TIER_SILVER"},
+      {"{['dravel.legacy.label'] = 'h\\u{e9}', ['dravel.legacy.rank'] = 2}",
+       "[dravel.legacy.label]: \"h\\303\\251\" [dravel.legacy.rank]: TIER_SILVER"},
       {"{['dravel.legacy.weight'] = 1.5}", "[dravel.legacy.weight]: 1.5"},
       {"{['dravel.legacy.marks'] = {1, 2, 300}, ['dravel.legacy.notes'] = {'a', 'b'}}",
        "[dravel.legacy.marks]: [1, 2, 300] [dravel.legacy.notes]: ['a', 'b']"},
