@@ -79,20 +79,23 @@ class LoadErrors : public protobuf::DescriptorPool::ErrorCollector {
   std::string first;
 };
 
+void IndexExtension(ExtensionIndex& index, const FieldDescriptor* extension) {
+  index[extension->containing_type()].push_back(extension);
+}
+
+// The extensions declared in a message and in the messages inside it.
 void IndexExtensions(ExtensionIndex& index, const Descriptor* scope) {
-  for (int i = 0; i < scope->extension_count(); ++i) {
-    index[scope->extension(i)->containing_type()].push_back(scope->extension(i));
-  }
-  for (int i = 0; i < scope->nested_type_count(); ++i)
+  for (int i = 0; i < scope->extension_count(); ++i) IndexExtension(index, scope->extension(i));
+  for (int i = 0; i < scope->nested_type_count(); ++i) {
     IndexExtensions(index, scope->nested_type(i));
+  }
 }
 
 void IndexExtensions(ExtensionIndex& index, const FileDescriptor* file) {
-  for (int i = 0; i < file->extension_count(); ++i) {
-    index[file->extension(i)->containing_type()].push_back(file->extension(i));
-  }
-  for (int i = 0; i < file->message_type_count(); ++i)
+  for (int i = 0; i < file->extension_count(); ++i) IndexExtension(index, file->extension(i));
+  for (int i = 0; i < file->message_type_count(); ++i) {
     IndexExtensions(index, file->message_type(i));
+  }
 }
 
 // Adds a descriptor set's files to the pool, each after the files it imports, since a set need
@@ -499,7 +502,7 @@ int Encode(lua_State* L) {
 // Extensions known to the pool count as fields, keyed by their full name.
 class TableMaker {
  public:
-  // No local here owns memory: a Lua memory error may unwind these frames without destructors.
+  // Nothing in these frames owns memory: a Lua memory error unwinds them without destructors.
   TableMaker(lua_State* L, const ExtensionIndex& extensions, std::string& scratch)
       : L_(L), extensions_(extensions), scratch_(scratch) {}
 
