@@ -184,9 +184,7 @@ class MessageFiller {
 
   // depth counts the messages around this one: 0 for the outermost.
   bool Fill(int index, Message* message, int depth) {
-    if (depth > kPbMaxNesting) {
-      return Fail("messages nested deeper than " + std::to_string(kPbMaxNesting) + " levels");
-    }
+    if (depth > kPbMaxNesting) return TooDeep();
     // Room for a key, a value and an element of a repeated field.
     if (!lua_checkstack(L_, 4)) return Fail("out of Lua stack");
     const Descriptor* descriptor = message->GetDescriptor();
@@ -209,6 +207,10 @@ class MessageFiller {
   bool Fail(std::string reason) {
     reason_ = std::move(reason);
     return false;
+  }
+
+  bool TooDeep() {
+    return Fail("messages nested deeper than " + std::to_string(kPbMaxNesting) + " levels");
   }
 
   void Prefix(const std::string& segment) {
@@ -278,15 +280,11 @@ class MessageFiller {
 
   bool Map(Message* message, const FieldDescriptor* field, int value, int depth) {
     if (!lua_istable(L_, value)) return Fail("expected a table (a map), got " + LuaType(value));
-    const Descriptor* entryType = field->message_type();
-    const FieldDescriptor* keyField = entryType->map_key();
-    const FieldDescriptor* valueField = entryType->map_value();
     lua_pushnil(L_);
     while (lua_next(L_, value) != 0) {
-      Message* entry = message->GetReflection()->AddMessage(message, field, &factory_);
       const int top = lua_gettop(L_);
-      bool stored =
-          Put(entry, keyField, top - 1, depth + 1) && Put(entry, valueField, top, depth + 1);
+      // Each entry is a message of its own on the wire, a level below this one.
+      bool stored = depth < kPbMaxNesting ? Entry(message, field, top, depth + 1) : TooDeep();
       if (!stored) {
         Prefix(std::string("[") + KeyText(top - 1) + "]");
         lua_pop(L_, 2);
@@ -295,6 +293,13 @@ class MessageFiller {
       lua_pop(L_, 1);
     }
     return true;
+  }
+
+  // Adds an entry of the map field from the key at top - 1 and the value at top.
+  bool Entry(Message* message, const FieldDescriptor* field, int top, int depth) {
+    Message* entry = message->GetReflection()->AddMessage(message, field, &factory_);
+    const Descriptor* type = field->message_type();
+    return Put(entry, type->map_key(), top - 1, depth) && Put(entry, type->map_value(), top, depth);
   }
 
   std::string KeyText(int index) const {

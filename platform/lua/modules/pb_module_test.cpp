@@ -17,6 +17,8 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/lua/modules/lua_test_state.h"
 
@@ -48,11 +50,15 @@ std::string Varint(uint64_t value) {
   return bytes;
 }
 
-// A dravel.test.Node with the given number of levels below it, each in the field of the tag
-// (child by default).
-std::string NestedNodeBytes(int levels, char tag = '\x12') {
+// Length-delimited field `tag` holding `body`.
+std::string Delimited(char tag, const std::string& body) {
+  return tag + Varint(body.size()) + body;
+}
+
+// A dravel.test.Node whose child field nests the given number of levels.
+std::string NestedNodeBytes(int levels) {
   std::string bytes;
-  for (int i = 0; i < levels; ++i) bytes = tag + Varint(bytes.size()) + bytes;
+  for (int i = 0; i < levels; ++i) bytes = Delimited('\x12', bytes);
   return bytes;
 }
 
@@ -315,48 +321,90 @@ std::string ProtocEncoded(const std::string& message, const std::string& text) {
   return bytes;
 }
 
+// A dravel.test.Node reached through the given steps: its bytes, the steps as a Lua list, the
+// path to the innermost step, and the levels of messages below the top (a map entry is one).
+struct NodeChain {
+  std::string bytes;
+  std::string steps;
+  std::string path;
+  int levels = 0;
+};
+
+// Steps: "child", "children" (element 1), "by_id" (key 1); "weights" ends the chain in an entry
+// of a map of integers.
+NodeChain Chain(const std::vector<std::pair<std::string, int>>& runs) {
+  std::vector<std::string> steps;
+  for (const auto& [step, count] : runs) steps.insert(steps.end(), count, step);
+  NodeChain chain;
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+    if (*step == "child") {
+      chain.bytes = Delimited('\x12', chain.bytes);
+    } else if (*step == "children") {
+      chain.bytes = Delimited('\x1a', chain.bytes);
+    } else if (*step == "by_id") {
+      chain.bytes = Delimited('\x22', "\x08\x01" + Delimited('\x12', chain.bytes));
+    } else {
+      chain.bytes = Delimited('\x2a', "\x08\x01\x10\x01");
+    }
+    chain.levels += *step == "by_id" ? 2 : 1;
+  }
+  for (const std::string& step : steps) {
+    chain.steps += (chain.steps.empty() ? "{'" : ", '") + step + "'";
+    if (!chain.path.empty()) chain.path += ".";
+    chain.path += step == "child" ? step : step + "[1]";
+  }
+  chain.steps += "}";
+  return chain;
+}
+
 TEST_F(PbModuleTest, NestingLimitIsProtocsOnEncodeAndDecode) {
-  struct Case {
-    const char* field;
-    char tag;
-    const char* segment;
+  const int limit = kPbMaxNesting;
+  const std::vector<std::pair<std::string, int>> cases[] = {
+      {{"child", limit}},
+      {{"child", limit + 1}},
+      {{"children", limit}},
+      {{"children", limit + 1}},
+      {{"by_id", limit / 2}},
+      {{"by_id", limit / 2}, {"child", 1}},
+      {{"child", limit - 1}, {"weights", 1}},
+      {{"child", limit}, {"weights", 1}},
   };
-  const Case cases[] = {{"child", '\x12', "child"}, {"children", '\x1a', "children[1]"}};
   lua.Eval(R"(
-    function chain(levels, field)
+    function chain(steps)
       local root = {}
       local node = root
-      for _ = 1, levels do
+      for _, step in ipairs(steps) do
         local inner = {}
-        if field == "child" then node.child = inner else node.children = {inner} end
+        if step == "child" then node.child = inner
+        elseif step == "children" then node.children = {inner}
+        elseif step == "by_id" then node.by_id = {[1] = inner}
+        else node.weights = {[1] = 1} end
         node = inner
       end
       return root
     end)");
-  for (const Case& c : cases) {
-    for (const int levels : {kPbMaxNesting, kPbMaxNesting + 1}) {
-      SCOPED_TRACE(std::string(c.field) + ", levels below the top: " + std::to_string(levels));
-      const bool accepted = levels <= kPbMaxNesting;
-      const std::string bytes = NestedNodeBytes(levels, c.tag);
-      ASSERT_EQ(ProtocDecodes("dravel.test.Node", bytes), accepted);
-      SetGlobalBytes(lua.get(), "nested", bytes);
-      const std::string run = "local encoded, err = pb.encode('dravel.test.Node', chain(" +
-                              std::to_string(levels) + ", '" + c.field + "'))\n" +
-                              "local decoded, derr = pb.decode('dravel.test.Node', nested)\n";
-      if (accepted) {
-        EXPECT_EQ(Eval(run + "return encoded == nested, pb.decode('dravel.test.Node', encoded) ~= "
-                             "nil, decoded ~= nil"),
-                  "true|true|true");
-        continue;
-      }
-      std::string path = c.segment;
-      for (int i = 1; i < levels; ++i) path += std::string(".") + c.segment;
-      EXPECT_EQ(Eval(run + "return encoded, err, decoded, derr"),
-                "nil|pb.encode: field '" + path + "': messages nested deeper than " +
-                    std::to_string(kPbMaxNesting) +
-                    " levels|nil|pb.decode: bytes are not a valid 'dravel.test.Node' (truncated, "
-                    "malformed or nested deeper than 100 levels)");
+  for (const auto& runs : cases) {
+    const NodeChain chain = Chain(runs);
+    const std::string what = runs.front().first + " x" + std::to_string(runs.front().second) +
+                             (runs.size() > 1 ? " then " + runs.back().first : "");
+    SCOPED_TRACE(what + ", levels below the top: " + std::to_string(chain.levels));
+    const bool accepted = chain.levels <= limit;
+    ASSERT_EQ(ProtocDecodes("dravel.test.Node", chain.bytes), accepted);
+    SetGlobalBytes(lua.get(), "nested", chain.bytes);
+    const std::string run = "local encoded, err = pb.encode('dravel.test.Node', chain(" +
+                            chain.steps +
+                            "))\nlocal decoded, derr = pb.decode('dravel.test.Node', nested)\n";
+    if (accepted) {
+      EXPECT_EQ(Eval(run + "return encoded == nested, pb.decode('dravel.test.Node', encoded) ~= "
+                           "nil, decoded ~= nil"),
+                "true|true|true");
+      continue;
     }
+    EXPECT_EQ(Eval(run + "return encoded, err, decoded, derr"),
+              "nil|pb.encode: field '" + chain.path + "': messages nested deeper than " +
+                  std::to_string(limit) +
+                  " levels|nil|pb.decode: bytes are not a valid 'dravel.test.Node' (truncated, "
+                  "malformed or nested deeper than 100 levels)");
   }
 }
 
@@ -564,11 +612,6 @@ TEST_F(PbModuleTest, FloatFieldsRefuseFiniteNumbersBeyondTheirRange) {
     }
   }
   EXPECT_EQ(Eval("return roundtrip('dravel.test.Scalars', {db = 1e39}).db"), "1e+39");
-}
-
-// Length-delimited field `tag` holding `body`.
-std::string Delimited(char tag, const std::string& body) {
-  return tag + Varint(body.size()) + body;
 }
 
 // A map entry with an integer key and, unless it is empty, the given value field bytes.
