@@ -556,12 +556,12 @@ TEST_F(PbModuleTest, ExtensionsOfALaterLoadedFileExtendLoadedMessages) {
 // A finite number that rounds to an infinity as a float is refused; infinities and NaN given as
 // such, and numbers that merely lose precision or underflow, are not.
 TEST_F(PbModuleTest, FloatFieldsRefuseFiniteNumbersBeyondTheirRange) {
-  struct Value {
+  struct Number {
     const char* lua;
-    const char* decoded;  // nullptr: refused, with this text of the number
-    const char* text;
+    const char* decoded;  // what decode gives back; nullptr when encode refuses
+    const char* text;     // the number in the refusal
   };
-  const Value values[] = {
+  const Number numbers[] = {
       {"1e39", nullptr, "1e+39"},
       {"-1e39", nullptr, "-1e+39"},
       {"2^128", nullptr, "3.4028236692094e+38"},
@@ -593,7 +593,7 @@ TEST_F(PbModuleTest, FloatFieldsRefuseFiniteNumbersBeyondTheirRange) {
        "(dravel.legacy.weight)"},
   };
   for (const Field& f : fields) {
-    for (const Value& v : values) {
+    for (const Number& v : numbers) {
       SCOPED_TRACE(std::string(f.table) + " with V = " + v.lua);
       const std::string run = std::string("local V, want = ") + v.lua + ", " +
                               (v.decoded != nullptr ? v.decoded : "nil") +
@@ -614,7 +614,7 @@ TEST_F(PbModuleTest, FloatFieldsRefuseFiniteNumbersBeyondTheirRange) {
   EXPECT_EQ(Eval("return roundtrip('dravel.test.Scalars', {db = 1e39}).db"), "1e+39");
 }
 
-// A map entry with an integer key and, unless it is empty, the given value field bytes.
+// A map entry with an integer key and the given value field bytes (none when empty).
 std::string MoodEntry(int key, const std::string& value) {
   return Delimited('\x22', "\x08" + Varint(key) + value);
 }
