@@ -14,6 +14,18 @@
 
 namespace CorvelFramework {
 
+// The SDK's singletons, the Java side and the settings store, as at start-up.
+inline void ResetSdkState() {
+  Corvel::Reset();
+  CVModuleManager::Reset();
+  CVConfigModule::Reset();
+  CorvelNative::Reset();
+  CVCoroutineStarterManager::Reset();
+  CorvelBasecore::CVUtil::SetClock({});
+  java::JavaRegistry::Reset();
+  engine::PlayerPrefs::Reset();
+}
+
 // The SDK's configuration files packed into a temporary app package with the real packer, read
 // back through the engine's web requests; the SDK's singletons and the settings store start
 // empty in each test.
@@ -25,16 +37,7 @@ class SdkTest : public Mox::Dravel::AssetContentTest {
   }
   ~SdkTest() override { ResetSdk(); }
 
-  static void ResetSdk() {
-    Corvel::Reset();
-    CVModuleManager::Reset();
-    CVConfigModule::Reset();
-    CorvelNative::Reset();
-    CVCoroutineStarterManager::Reset();
-    CorvelBasecore::CVUtil::SetClock({});
-    java::JavaRegistry::Reset();
-    engine::PlayerPrefs::Reset();
-  }
+  static void ResetSdk() { ResetSdkState(); }
 
   void WritePackage(const std::string& name, const std::string& text) {
     Write("package/" + name, text);
