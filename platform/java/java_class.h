@@ -106,8 +106,8 @@ class JavaClass {
     if constexpr (std::is_convertible_v<const A&, std::string_view>) {
       return std::string(std::string_view(arg));
     } else {
-      static_assert(std::is_same_v<A, int> || std::is_same_v<A, float> ||
-                        std::is_same_v<A, bool> || std::is_same_v<A, JavaObject>,
+      static_assert(std::is_same_v<A, int> || std::is_same_v<A, float> || std::is_same_v<A, bool> ||
+                        std::is_same_v<A, JavaObject>,
                     "a Java argument is text, int, float, bool or an object");
       return arg;
     }
