@@ -87,10 +87,10 @@ TEST_F(CorvelNativeTest, AMissingJavaClassFailsEachCallUntilItIsInstalled) {
   sdk.Call("stat_sdk", "track", "{}");
   EXPECT_EQ(sdk.CallString("stat_sdk", "channel", ""), "");
   EXPECT_FALSE(sdk.CallBool("stat_sdk", "ready", ""));
-  for (const char* prefix : {"[Corvel]:call handler:", "[Corvel]:CallString handler:",
-                             "[Corvel]:CallBool handler:"}) {
-    EXPECT_TRUE(log.Contains(std::string(prefix) + "java.lang.ClassNotFoundException: " +
-                             CorvelNative::kJavaClass))
+  for (const char* prefix :
+       {"[Corvel]:call handler:", "[Corvel]:CallString handler:", "[Corvel]:CallBool handler:"}) {
+    EXPECT_TRUE(log.Contains(std::string(prefix) +
+                             "java.lang.ClassNotFoundException: " + CorvelNative::kJavaClass))
         << prefix;
   }
   Native().SetHostObject("SdkHost", "onMessage");

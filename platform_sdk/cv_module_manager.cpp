@@ -54,6 +54,10 @@ reflect::Value CallLogged(const reflect::Overload& overload, const reflect::Obje
   return {};
 }
 
+std::string Dump(const nlohmann::ordered_json& json) {
+  return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 }  // namespace
 
 CVModuleManager& CVModuleManager::instance() {
@@ -82,7 +86,7 @@ void CVModuleManager::init(Callback callback) {
     nlohmann::ordered_json server;
     server["game_id"] = config.getGameId();
     server["op_id"] = config.getOpId();
-    invokeInstance(stathandler, "updateBaseServer", reflect::List{server.dump()});
+    invokeInstance(stathandler, "updateBaseServer", reflect::List{Dump(server)});
   }
   CorvelStat(CorvelLogType::Init, 3001, "SDK初始化开始", std::nullopt);
   if (allModules->Contains("h5_sdk")) ModuleInstance("h5_sdk");
@@ -247,7 +251,7 @@ void CVModuleManager::CorvelStat(CorvelLogType log_type, int sub_type, const std
   event["type_name"] = type_name;
   event["sub_type"] = sub_type;
   if (extra) event["extra"] = *extra;
-  invokeInstance(stathandler, "report", reflect::List{event.dump()});
+  invokeInstance(stathandler, "report", reflect::List{Dump(event)});
 }
 
 }  // namespace CorvelFramework

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/scene.h"
 #include "platform/reflect/access.h"
 #include "platform/reflect/class_builder.h"
 #include "platform/reflect/error.h"
@@ -338,6 +339,9 @@ TEST_F(ModuleHostTest, TheRoutineHostIsTheSdksOwnWhenNoObjectFitsAndIsMadeAgainW
     return count;
   };
   EXPECT_EQ(warnings(), 1);
+  engine::SceneManager::LoadScene("Next");
+  Step();
+  ASSERT_EQ(CVCoroutineStarterManager::Instance(), host) << "kept across scene loads";
   engine::Destroy(host->gameObject());
   Step();
   EXPECT_EQ(CVCoroutineStarterManager::Instance(), nullptr);
