@@ -29,7 +29,9 @@ class CorvelLuaTest : public Mox::Dravel::LuaHostTest {
   static constexpr const char* kStart = R"(
       results = {}
       local sdk = host.CorvelFramework.Corvel.GetInstance()
-      sdk:Init("SdkHost", "onMsg", function(m, f, r) results[#results + 1] = m .. "|" .. f .. "|" .. r end)
+      sdk:Init("SdkHost", "onMsg", function(m, f, r)
+        results[#results + 1] = m .. "|" .. f .. "|" .. r
+      end)
       return sdk.isInit)";
 };
 

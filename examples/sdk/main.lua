@@ -23,7 +23,8 @@ function start(entry)
             ", channel " .. config("channel"))
   Debug.Log("sdk example: device id " .. CVUtil.GetDeviceId())
   local query = CVUtil.AssembleParam({appID = config("app_id"), time = CVUtil.GetTimestamp()}, true)
-  Debug.Log("sdk example: " .. query .. " signed " .. CVUtil.BASE64HMACSHA256(query, config("sign_key")))
+  local signature = CVUtil.BASE64HMACSHA256(query, config("sign_key"))
+  Debug.Log("sdk example: " .. query .. " signed " .. signature)
 end
 
 function update()
