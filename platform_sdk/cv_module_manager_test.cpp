@@ -80,6 +80,21 @@ class ReInit {
   }
 };
 
+// The game-server, H5 and advert modules' set-up calls.
+class RecordingSetUp {
+ public:
+  static RecordingSetUp& GetInstance() {
+    static RecordingSetUp instance;
+    return instance;
+  }
+  void init(const reflect::Map& extr, const std::string& jarName) {
+    Recorded::calls.push_back("server.init " + TextForm(reflect::Value(extr)) + " " + jarName);
+  }
+  void init(const std::vector<SDK>& sdks) {
+    for (const SDK& sdk : sdks) Recorded::calls.push_back("ad.init " + sdk.jar_name);
+  }
+};
+
 class NoConstructor {
  public:
   void start() {}
@@ -125,6 +140,12 @@ void RegisterTestModules() {
     reflect::Class<ReInit>("CorvelFramework.ReInit")
         .Constructor<>()
         .Method("start", &ReInit::start);
+    reflect::Class<RecordingSetUp>("CorvelFramework.RecordingSetUp")
+        .StaticMethod("GetInstance",
+                      []() -> RecordingSetUp& { return RecordingSetUp::GetInstance(); })
+        .Method("init", reflect::Select<void(const reflect::Map&, const std::string&)>(
+                            &RecordingSetUp::init))
+        .Method("init", reflect::Select<void(const std::vector<SDK>&)>(&RecordingSetUp::init));
     reflect::Class<NoConstructor>("CorvelFramework.NoConstructor")
         .Method("start", &NoConstructor::start);
     return true;
@@ -194,6 +215,17 @@ TEST_F(ModuleHostTest, InitWithAnObjectStartsEveryModuleInTableOrderBeforeItRetu
       << "stat_sdk, tool_sdk, then push_sdk";
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "无参方法调用失败：start broke"));
   EXPECT_EQ(CVCoroutineStarterManager::Instance()->gameObject(), named);
+}
+
+TEST_F(ModuleHostTest, GameServerAndAdvertModulesGetTheirSdkEntries) {
+  Configure(Entry("server_sdk", "RecordingSetUp") + ", " + Entry("h5_sdk", "RecordingSetUp") +
+            R"(, "ad_sdk": {"jar_name": "RecordingSetUp", "sdk_list": [{"jar_name": "first"},
+                {"jar_name": "second"}]})");
+  Sdk().Init(Ignore());
+  EXPECT_THAT(Recorded::calls, ElementsAre(R"(server.init {"stat_url":"s"} handler)",
+                                           "ad.init first", "ad.init second"));
+  Configure(Entry("server_sdk", "Missing"));
+  EXPECT_THROW(Sdk().Init(Ignore()), std::exception);
 }
 
 TEST_F(ModuleHostTest, WithoutStatisticsEveryEventIsDroppedSilently) {
