@@ -18,6 +18,7 @@
 #include "platform/lua/member_policy.h"
 #include "platform/reflect/type.h"
 #include "platform/sequencer/sequencer_types.h"
+#include "platform_sdk/sdk_types.h"
 
 namespace Mox::Dravel {
 namespace {
@@ -412,6 +413,7 @@ void ScriptBindingConfig::RegisterScriptTypes(reflect::Registry& registry) {
   RegisterPacketScriptTypes(registry);
   RegisterContentUpdateTypes(registry);
   RegisterCfgScriptTypes(registry);
+  CorvelFramework::RegisterSdkTypes(registry);
 }
 
 }  // namespace Mox::Dravel

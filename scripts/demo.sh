@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release preset and runs the player on the example content, with the native
-# platform layer answering from the example's answers file. Then the hot update example: the
+# platform layer answering from the example's answers file, then on the platform SDK example.
+# Then the hot update example: the
 # player runs twice on one persistent folder against a loopback content server that offers the
 # next content build; the first run updates, the second runs the updated content.
 set -euo pipefail
@@ -19,6 +20,15 @@ mkdir -p "$shipped" "$persistent"
 
 "$bin/dravel-player" --data "$shipped" --persistent "$persistent" --frames 90 \
   --native "$shipped/native_answers.json" "$@"
+
+# The platform SDK example: configuration from the app package, the device id and a signature.
+sdk=build/release/examples/sdk
+rm -rf "$sdk"
+mkdir -p "$sdk/persistent"
+"$bin/dravel-pack" examples/sdk "$sdk/shipped"
+echo "== platform SDK example"
+"$bin/dravel-player" --data "$sdk/shipped" --persistent "$sdk/persistent" --frames 30 \
+  --native "$sdk/shipped/native_answers.json"
 
 # The next content build is the shipped content with the patch laid over it.
 hot=build/release/examples/hot_update

@@ -48,6 +48,8 @@ JavaValue Empty(JavaType type) {
       return false;
     case JavaType::String:
       return std::string();
+    case JavaType::Object:
+      break;
   }
   return {};
 }
@@ -146,6 +148,12 @@ JavaValue FakePlatformLayer::CallStatic(std::string_view method, JavaType return
     Require(AllTexts(args, 2) && returns == JavaType::Void, method, "two texts, returning void");
     hostObject_ = Pair{std::get<std::string>(args[0]), std::get<std::string>(args[1])};
     for (const Message& message : answers_.onSetHostObject) Send(message);
+    return {};
+  }
+  if (method == "init") {
+    Require(args.size() == 1 && std::holds_alternative<JavaObject>(args[0]) &&
+                returns == JavaType::Void,
+            method, "one object, returning void");
     return {};
   }
   if (method == "openLog") {

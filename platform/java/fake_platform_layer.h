@@ -17,7 +17,7 @@ namespace java {
 
 // The app's native platform layer, stood in: a Java class whose static methods take (module,
 // function, arguments) texts and answer from a table, record every call, and send messages back
-// to the engine object and method named by setHostObject. Messages arrive on the next frame
+// to the engine object and method named by setHostObject; "init" takes the activity. Messages arrive on the next frame
 // through the engine's message send, as the native layer's do. Main thread only.
 class FakePlatformLayer : public JavaClassBehaviour {
  public:

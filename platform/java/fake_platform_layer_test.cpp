@@ -61,12 +61,16 @@ TEST_F(FakePlatformLayerTest, AnswersFromItsTableAndRecordsEveryCall) {
   EXPECT_EQ(java.CallStatic<int>("callInt", "tool_sdk", "unknown", ""), 0) << "the empty value";
   EXPECT_THROW(java.CallStatic<int>("callInt", "tool_sdk", "channel", ""), JavaException);
   java.CallStatic("openLog", true);
+  const JavaObject activity{"android.app.Activity", 3};
+  java.CallStatic("init", activity);
+  EXPECT_THROW(java.CallStatic("init", "activity"), JavaException) << "init takes an object";
 
-  ASSERT_EQ(layer->calls().size(), 7u);
+  ASSERT_EQ(layer->calls().size(), 9u);
   EXPECT_EQ(layer->calls()[0].method, "callInt");
   EXPECT_EQ(layer->calls()[0].args,
             (std::vector<JavaValue>{"tool_sdk", "getVersionCode", std::string()}));
   EXPECT_EQ(layer->CallsOf("openLog").front().args, (std::vector<JavaValue>{true}));
+  EXPECT_EQ(layer->CallsOf("init").front().args, (std::vector<JavaValue>{activity}));
   JavaRegistry::Reset();
 }
 

@@ -4,6 +4,10 @@
 
 namespace java {
 
+JavaValue JavaClassBehaviour::GetStatic(std::string_view field, JavaType /*type*/) {
+  throw JavaException("java.lang.NoSuchFieldError: " + std::string(field));
+}
+
 std::map<std::string, std::shared_ptr<JavaClassBehaviour>>& JavaRegistry::classes() {
   static std::map<std::string, std::shared_ptr<JavaClassBehaviour>> installed;
   return installed;
@@ -42,9 +46,18 @@ JavaValue JavaClass::Invoke(std::string_view method, JavaType returns,
   return result;
 }
 
+JavaValue JavaClass::Read(std::string_view field, JavaType type) const {
+  JavaValue value = behaviour_->GetStatic(field, type);
+  if (KindOfValue(value) != type) {
+    throw JavaException("java.lang.NoSuchFieldError: " + className_ + "." + std::string(field) +
+                        " of type " + JavaTypeName(type));
+  }
+  return value;
+}
+
 JavaType KindOfValue(const JavaValue& value) {
-  static constexpr JavaType kinds[] = {JavaType::Void, JavaType::Int, JavaType::Float,
-                                       JavaType::Bool, JavaType::String};
+  static constexpr JavaType kinds[] = {JavaType::Void, JavaType::Int,    JavaType::Float,
+                                       JavaType::Bool, JavaType::String, JavaType::Object};
   return kinds[value.index()];
 }
 
@@ -60,6 +73,8 @@ const char* JavaTypeName(JavaType type) {
       return "boolean";
     case JavaType::String:
       return "String";
+    case JavaType::Object:
+      return "Object";
   }
   return "?";
 }
