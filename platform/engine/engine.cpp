@@ -8,6 +8,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/clipboard.h"
 #include "platform/engine/input.h"
+#include "platform/engine/local_clock.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
 #include "platform/engine/player_prefs.h"
@@ -46,6 +47,7 @@ void ResetFacades() {
   ProfilerRecorder::Reset();
   Resources::Reset();
   GC::Reset();
+  LocalClock::Reset();
 }
 
 }  // namespace
