@@ -26,7 +26,7 @@ class DiagnosticsTest : public ::testing::Test {
     root = std::filesystem::absolute(
         std::string("diag_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root);
-    persistent = root / persistentBelowRoot;
+    persistent = persistentBelowRoot.empty() ? root : root / persistentBelowRoot;
     std::filesystem::create_directories(persistent);
     engine::Application::SetPersistentDataPath(persistent.string());
     engine::Application::SetDataPath((root / "app").string());
