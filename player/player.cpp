@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "diagnostics/issue_request.h"
 #include "launcher/launcher.h"
 #include "native_bridge/zenk.h"
 #include "platform/engine/application.h"
@@ -72,6 +73,7 @@ bool Player::PrepareFolders(std::string& error) const {
 void Player::BuildFirstScene() {
   engine::GameObject* persistRoot = engine::GameObject::Create(kPersistRootName);
   engine::DontDestroyOnLoad(persistRoot);
+  persistRoot->AddComponent<Mox::Dravel::IssueRequest>();
   engine::GameObject::Create(kUiRootName);
   engine::GameObject::Create(kCanvasName);
   engine::GameObject::Create(kMainCameraName)->AddComponent<engine::Camera>()->SetMainCamera(true);
