@@ -7,8 +7,10 @@
 
 #include "diagnostics/issue_upload_body.h"
 #include "diagnostics/remote_log_text.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/format.h"
 #include "platform/engine/log.h"
+#include "platform/engine/screen_capture.h"
 #include "platform/engine/web_request.h"
 
 namespace Mox::Dravel {
@@ -192,6 +194,14 @@ engine::Routine IssueRequest::GetWorkTypes() {
   } else {
     engine::Debug::LogError(NetworkError(*request));
   }
+}
+
+engine::Routine IssueRequest::CaptureScreenAndConvertToPNG() {
+  co_await engine::EndOfFrame{};
+  engine::Texture2D* screen = engine::ScreenCapture::CaptureScreenshotAsTexture();
+  std::vector<std::uint8_t> png = screen->EncodeToPNG();
+  engine::DestroyImmediate(screen);
+  uploadFiles = {FileData{"screenshot.png", std::move(png)}};
 }
 
 }  // namespace Mox::Dravel

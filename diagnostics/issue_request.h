@@ -48,6 +48,8 @@ class IssueRequest : public engine::Behaviour {
   // next issue.
   void Test();
   engine::Routine GetWorkTypes();
+  // At the end of the frame, the screen as PNG becomes the only attachment, "screenshot.png".
+  engine::Routine CaptureScreenAndConvertToPNG();
 
   static inline engine::Ref<IssueRequest> Instance;
 

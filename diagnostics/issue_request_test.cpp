@@ -6,6 +6,7 @@
 #include "diagnostics/issue_upload_body.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/random.h"
+#include "platform/engine/screen_capture.h"
 #include "tests/peers/issue_tracker_peer.h"
 #include "tests/peers/loopback_port.h"
 
@@ -235,6 +236,24 @@ TEST_F(IssueRequestTest, TheFirstReporterStaysTheInstanceWhileAlive) {
   auto* third = engine::GameObject::Create("third")->AddComponent<IssueRequest>();
   EXPECT_EQ(IssueRequest::GetInstance(), third);
   EXPECT_NE(second, third);
+}
+
+TEST_F(IssueRequestTest, TheScreenshotBecomesTheOnlyAttachment) {
+  engine::ScreenCapture::SetScreenImage({2, 1, {1, 2, 3, 255, 4, 5, 6, 255}, {}});
+  reporter->SetUploadFiles({{"old.txt", Bytes("x")}});
+  reporter->StartCoroutine(reporter->CaptureScreenAndConvertToPNG());
+  EXPECT_EQ(reporter->uploadFiles.size(), 1u);
+  engine.Step(0);
+  ASSERT_EQ(reporter->uploadFiles.size(), 1u);
+  EXPECT_EQ(reporter->uploadFiles[0].fileName, "screenshot.png");
+  const engine::DecodedImage png = engine::Texture2D::Decode(reporter->uploadFiles[0].bytes);
+  EXPECT_EQ(png.pixels, (std::vector<std::uint8_t>{1, 2, 3, 255, 4, 5, 6, 255}));
+}
+
+TEST_F(IssueRequestTest, WorkTypesAreLogged) {
+  reporter->StartCoroutine(reporter->GetWorkTypes());
+  ASSERT_TRUE(StepUntil([&] { return log.Contains(R"("type_key":"issue")"); }));
+  EXPECT_EQ(tracker.Requests()[0].Header("X-USER-KEY"), kUser);
 }
 
 TEST(IssueUploadBodyTest, TheBoundaryNeverOccursInTheFile) {

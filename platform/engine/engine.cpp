@@ -17,6 +17,7 @@
 #include "platform/engine/random.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/screen.h"
+#include "platform/engine/screen_capture.h"
 #include "platform/engine/system_info.h"
 #include "platform/engine/time.h"
 #include "platform/engine/web_request_pump.h"
@@ -48,6 +49,7 @@ void ResetFacades() {
   Resources::Reset();
   GC::Reset();
   LocalClock::Reset();
+  ScreenCapture::Reset();
 }
 
 }  // namespace
