@@ -8,7 +8,10 @@
 #include <thread>
 
 #include "diagnostics/diagnostics_test_fixture.h"
+#include "launcher/global_lua_env.h"
 #include "platform/engine/local_clock.h"
+#include "platform/engine/random.h"
+#include "platform/lua/lua_env.h"
 #include "tests/peers/game_server.h"
 #include "tests/peers/loopback_port.h"
 #include "tests/peers/ws_game_server.h"
@@ -327,6 +330,45 @@ TEST_F(RealTimeLogTest, AMessageAboveTheOldPieceSizeArrivesWhole) {
   server.SendText(json::array({"custom", std::string(10240, 'z')}).dump());
   ASSERT_TRUE(StepUntil([&] { return !received.empty(); }));
   EXPECT_EQ(received.size(), 10240u);
+}
+
+TEST_F(RealTimeLogTest, ScriptsConnectAndDispatchThroughTheInstance) {
+  LocalStorage::SetValue(RealTimeLog::kLastUserIdKey, "42");
+  GlobalLuaEnv& lua = GlobalLuaEnv::Instance();
+  lua.Initialize();
+  lua.DoString(R"(
+    local RealTimeLog = host.Mox.Dravel.RealTimeLog
+    RealTimeLog.customDispatcher = function(type, msg, data, param) got = type .. "|" .. msg end
+    connected = RealTimeLog.tryConnect({"42"}, true)
+  )",
+               "connect");
+  EXPECT_EQ(lua.LuaEnv()->Global().RawGet("connected"), reflect::Value(true));
+  ASSERT_TRUE(StepUntil([&] { return log.Contains("connect success: token=42"); }));
+  server.SendText(R"(["hello","there"])");
+  ASSERT_TRUE(StepUntil([&] { return !lua.LuaEnv()->Global().RawGet("got").IsNil(); }));
+  EXPECT_EQ(lua.LuaEnv()->Global().RawGet("got").AsString(), "hello|there");
+  EXPECT_EQ(
+      lua.DoString("return host.Mox.Dravel.RealTimeLog.instance:sendEnabled(0)", "gate").at(0),
+      reflect::Value(false));
+  RealTimeLog::SetCustomDispatcher(nullptr);
+  lua.Destroy();
+}
+
+TEST_F(RealTimeLogTest, DebugConnectDrawsAndKeepsAnAnonymousToken) {
+  EXPECT_FALSE(RealTimeLog::DebugConnect());
+  Put(writePath() / "storage.json", R"({"REALTIME_LOG_ENABLED":"True"})");
+  engine::Random::Script({0.5f});
+  ASSERT_TRUE(RealTimeLog::DebugConnect());
+  const std::string token = LocalStorage::GetValue(RealTimeLog::kDebugTokenKey).value_or("");
+  ASSERT_EQ(token.size(), 8u);
+  EXPECT_TRUE(log.Contains("DebugConnect:DEBUG_RANDOM_TOKEN SetValue=" + token));
+  EXPECT_TRUE(log.Contains("RealTimeLog.DebugConnect:token=" + token + ",name=debug"));
+  ASSERT_TRUE(StepUntil([&] { return server.acceptedCount() == 1; }));
+  EXPECT_NE(server.target().find("token=" + token + "&"), std::string::npos);
+  EXPECT_NE(Text(writePath() / "storage.json").find(token), std::string::npos);
+
+  LocalStorage::SetValue(RealTimeLog::kEnabledKey, "yes");
+  EXPECT_THROW(RealTimeLog::DebugConnect(), std::invalid_argument);
 }
 
 class RealTimeLogUnderDataUserTest : public RealTimeLogTest {
