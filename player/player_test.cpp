@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "diagnostics/event_log.h"
 #include "diagnostics/issue_request.h"
 #include "platform/engine/application.h"
 #include "platform/engine/camera.h"
@@ -93,6 +94,9 @@ TEST_F(PlayerTest, BuildsTheFirstSceneAndRunsTheGivenFrames) {
     ASSERT_NE(reporter, nullptr);
     EXPECT_EQ(Mox::Dravel::IssueRequest::GetInstance(), reporter);
     EXPECT_EQ(reporter->project_key, "0123456789abcdef01234567");
+    EXPECT_EQ(Mox::Dravel::EventLog::GetInstance(),
+              persistRoot.GetComponent<Mox::Dravel::EventLog>());
+    EXPECT_NE(Mox::Dravel::EventLog::GetInstance(), nullptr);
     for (const char* name : {Player::kUiRootName, Player::kCanvasName, Player::kMainCameraName}) {
       if (engine::GameObject::Find(name)) seen.push_back(name);
     }
