@@ -138,9 +138,13 @@ void LocalLog::DettachLuaLog(const LuaLog& handler) {
   });
 }
 
-void LocalLog::ResetForTests() {
+void LocalLog::ResetLuaEnv() {
   for (const auto& [handler, id] : s_logDict) engine::Debug::RemoveLogMessageReceived(id);
   s_logDict.clear();
+}
+
+void LocalLog::ResetForTests() {
+  ResetLuaEnv();
   if (s_handleLogSubscription != 0) {
     engine::Debug::RemoveLogMessageReceived(s_handleLogSubscription);
   }

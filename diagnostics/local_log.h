@@ -38,6 +38,8 @@ class LocalLog : public MonoSingleton<LocalLog> {
   static void AttachLuaLog(LuaLog handler);
   static void DettachLuaLog(const LuaLog& handler);
 
+  // Lets go of the scripts' handlers, before their Lua state closes.
+  static void ResetLuaEnv();
   // Forgets the recorded lines, the subscriptions and the scripts' handlers. Tests only.
   static void ResetForTests();
 

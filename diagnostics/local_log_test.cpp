@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "diagnostics/diagnostics_test_fixture.h"
+#include "diagnostics/real_time_log.h"
 #include "launcher/global_lua_env.h"
+#include "launcher/launcher.h"
 #include "platform/engine/clipboard.h"
 #include "platform/engine/game_object.h"
 #include "platform/lua/lua_env.h"
@@ -106,6 +108,21 @@ TEST_F(LocalLogTest, ScriptHandlersAttachOnceAndDetach) {
   engine::Debug::Log("ping");
   EXPECT_EQ(lua.LuaEnv()->Global().RawGet("seen").AsInt(), 3);
   lua.Destroy();
+}
+
+TEST_F(LocalLogTest, TheScriptsShutDownLetsGoOfTheirHandlers) {
+  GlobalLuaEnv& lua = GlobalLuaEnv::Instance();
+  lua.Initialize();
+  lua.DoString(R"(
+    host.Mox.Dravel.LocalLog.AttachLuaLog(function() end)
+    host.Mox.Dravel.RealTimeLog.customDispatcher = function() end
+  )",
+               "attach");
+  Launcher::ShutDownScripts();
+  EXPECT_FALSE(RealTimeLog::customDispatcher());
+  // The closed state's function is no longer called.
+  engine::Debug::Log("after the scripts");
+  EXPECT_FALSE(log.Contains(engine::LogType::Exception, "log subscriber failed"));
 }
 
 TEST_F(LocalLogTest, OnlyLogFilesGoToTheClipboardAndChineseStaysWhole) {

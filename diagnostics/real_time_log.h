@@ -99,6 +99,8 @@ class RealTimeLog {
   // One engine log entry, from the log hook: any thread, never throws.
   static void ForwardLine(engine::LogType type, const std::string& message);
 
+  // Lets go of the scripts' dispatcher, before its Lua state closes.
+  static void ResetLuaEnv() { SetCustomDispatcher(nullptr); }
   // Drops the instance's connection, hook and state. Tests only, with the engine running.
   static void ResetForTests();
 
