@@ -23,8 +23,8 @@ namespace Mox::Dravel {
 class DiagnosticsTest : public ::testing::Test {
  protected:
   explicit DiagnosticsTest(const std::filesystem::path& persistentBelowRoot = {}) {
-    root = std::filesystem::absolute(
-        std::string("diag_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = std::filesystem::absolute(std::string(test->test_suite_name()) + "_" + test->name());
     std::filesystem::remove_all(root);
     persistent = persistentBelowRoot.empty() ? root : root / persistentBelowRoot;
     std::filesystem::create_directories(persistent);
