@@ -282,9 +282,13 @@ TEST_F(RealTimeLogTest, SettingChoosesTheReportsAndABadOneLeavesTheClientListeni
 
   Command(R"(["setting","","","x"])");
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "RealTimeLog.onError:"));
+  // Still listening: the next commands are acted on.
   server.SendText(R"(["match","no"])");
   ASSERT_TRUE(StepUntil([&] { return log.Contains("RealTimeLog:Match:False"); }));
   EXPECT_FALSE(remote().sendEnabled(0));
+  log.Clear();
+  Match();
+  EXPECT_TRUE(remote().sendEnabled(2));
   EXPECT_TRUE(RealTimeLog::isConnecting());
 }
 
@@ -330,6 +334,10 @@ TEST_F(RealTimeLogTest, AMessageAboveTheOldPieceSizeArrivesWhole) {
   server.SendText(json::array({"custom", std::string(10240, 'z')}).dump());
   ASSERT_TRUE(StepUntil([&] { return !received.empty(); }));
   EXPECT_EQ(received.size(), 10240u);
+  // Above the cap the connection fails, and the loop ends through the error.
+  server.SendText(std::string(RealTimeLog::kMaxMessageSize + 1, ' '));
+  ASSERT_TRUE(
+      StepUntil([&] { return log.Contains(engine::LogType::Error, "RealTimeLog.onError:"); }));
 }
 
 TEST_F(RealTimeLogTest, ScriptsConnectAndDispatchThroughTheInstance) {
