@@ -1,6 +1,8 @@
 // The remote log's cost on every engine log line: a line through the hook while the service has
 // not matched the client (the gate that comes before any formatting), next to the same line with
-// no hook; and how many matched lines per second reach a loopback service.
+// no hook; and how many matched lines per second reach a loopback service. The two log lines
+// differ by a few nanoseconds: on a busy machine compare them with
+// --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
