@@ -6,6 +6,7 @@
 
 #include "diagnostics/diagnostics_test_fixture.h"
 #include "diagnostics/issue_request.h"
+#include "launcher/global_lua_env.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/local_clock.h"
 #include "tests/peers/issue_tracker_peer.h"
@@ -93,6 +94,24 @@ TEST_F(EventLogTest, TheLastCreatedIsTheInstanceWhileAlive) {
   engine::DestroyImmediate(second->gameObject());
   EXPECT_EQ(EventLog::GetInstance(), nullptr);
   EXPECT_NE(first, nullptr);
+}
+
+TEST_F(EventLogTest, ScriptsReportEventsThroughTheInstance) {
+  Create();
+  engine.Step(0);
+  GlobalLuaEnv& lua = GlobalLuaEnv::Instance();
+  lua.Initialize();
+  const auto results = lua.DoString(R"(
+    local events = host.EventLog.GetInstance()
+    events:LogEvent("boss", true)
+    events:DumpEvents()
+    return events.frameTick, #events.eventList, events.logFileName
+  )",
+                                    "events");
+  EXPECT_EQ(results, (std::vector<reflect::Value>{reflect::Value(1), reflect::Value(1),
+                                                  reflect::Value(std::string("events.txt"))}));
+  EXPECT_EQ(Text(file()), "05-17-21:03:44:1:boss\n");
+  lua.Destroy();
 }
 
 TEST_F(EventLogTest, UploadFilesTheFileWithTheReporterWhenThereIsOne) {
