@@ -16,6 +16,7 @@
 #include "content_update/asset_update_manager.h"
 #include "core/fire.h"
 #include "core/local_storage.h"
+#include "diagnostics/local_log.h"
 #include "diagnostics/real_time_log.h"
 #include "launcher/crash_reporter_config.h"
 #include "launcher/global_lua_env.h"
@@ -254,6 +255,8 @@ void Launcher::ShutDownScripts() {
   Mox::Dravel::AssetDownloadManager::ResetEnv();
   Mox::Dravel::AssetUpdateManager::eventCallback = nullptr;
   Mox::Dravel::Fire::clear();
+  Mox::Dravel::RealTimeLog::ResetLuaEnv();
+  Mox::Dravel::LocalLog::ResetLuaEnv();
   // Last: a report from the steps above still reaches the scripts' callback.
   Mox::Dravel::LuaException::ResetLuaEnv();
   GlobalLuaEnv::Instance().Destroy();

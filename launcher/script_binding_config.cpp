@@ -9,6 +9,7 @@
 #include "content_update/content_update_types.h"
 #include "content_update/download_types.h"
 #include "core/core_types.h"
+#include "diagnostics/diagnostics_types.h"
 #include "launcher/launcher_types.h"
 #include "net/net_types.h"
 #include "native_bridge/native_bridge_types.h"
@@ -59,7 +60,7 @@ std::vector<Entry> BuildEntries() {
       System("Mox.Dravel.AssetManager", kProvided, {"@", "Initialize", "Reset"}),
       System("Adapter", kProvided),
       System("LauncherLayer"),
-      System("Mox.Dravel.LocalLog"),
+      System("Mox.Dravel.LocalLog", kProvided),
       System("Mox.Dravel.LuaException", kProvided),
       System("Mox.Dravel.LocalStorage", kProvided),
       System("Mox.Dravel.ResourceUtil"),
@@ -69,7 +70,7 @@ std::vector<Entry> BuildEntries() {
       System("Mox.Dravel.AnimatorEventListener"),
       System("Mox.Dravel.AnimatorEventListener.AnimatorEvent"),
       System("Mox.Dravel.UIRoot"),
-      System("Mox.Dravel.RealTimeLog"),
+      System("Mox.Dravel.RealTimeLog", kProvided),
       System("Mox.Dravel.ParticleSystemUtil"),
       System("Mox.Dravel.HttpData", kProvided),
       System("Mox.Dravel.CameraUtil"),
@@ -90,19 +91,19 @@ std::vector<Entry> BuildEntries() {
       System("Mox.Dravel.FileUtil", kProvided),
       System("GlobalLuaEnv", kProvided),
       System("Mox.Dravel.QualityManager"),
-      System("EventLog"),
+      System("EventLog", kProvided),
       System("LuaProfiler"),
       System("SpriteSheets"),
       System("CfgReader", kProvided),
       System("Mox.Dravel.CfgTable", kProvided),
       System("Zenk", kProvided),
-      System("Mox.Dravel.LocalLog"),
+      System("Mox.Dravel.LocalLog", kProvided),
       System("Mox.Dravel.InputBrain"),
       // Closed singletons: each shows its instance getter, which its T inherits.
       System("Mox.Dravel.MonoSingleton<InputBrain>"),
       System("Mox.Dravel.MonoSingleton<PbGenerateManager>", kProvided),
       System("Mox.Dravel.MonoSingleton<NetworkManager>", kProvided),
-      System("Mox.Dravel.MonoSingleton<LocalLog>"),
+      System("Mox.Dravel.MonoSingleton<LocalLog>", kProvided),
       System("Mox.Dravel.Singleton<GlobalLuaEnv>", kProvided),
       System("Mox.Dravel.Singleton<QualityManager>"),
       System("Mox.Dravel.Singleton<AssetManager>", kProvided),
@@ -413,6 +414,7 @@ void ScriptBindingConfig::RegisterScriptTypes(reflect::Registry& registry) {
   RegisterPacketScriptTypes(registry);
   RegisterContentUpdateTypes(registry);
   RegisterCfgScriptTypes(registry);
+  RegisterDiagnosticsScriptTypes(registry);
   CorvelFramework::RegisterSdkTypes(registry);
 }
 

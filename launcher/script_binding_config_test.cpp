@@ -15,6 +15,7 @@
 
 #include "assets/asset_manager.h"
 #include "core/local_storage.h"
+#include "diagnostics/event_log.h"
 #include "launcher/launcher.h"
 #include "launcher/launcher_test_content.h"
 #include "net/http_data.h"
@@ -403,6 +404,26 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
         lua("return host.Zenk.GetInstance()")}},
       {"Mox.Dravel.MonoSingleton<PbGenerateManager>", {Words("instance")}},
       {"Mox.Dravel.MonoSingleton<NetworkManager>", {Words("instance")}},
+      {"Mox.Dravel.MonoSingleton<LocalLog>", {Words("instance")}},
+      {"Mox.Dravel.LocalLog",
+       {Words("MAX_LOG_COUNT Start logPath GetLogHistoryCount GetLogPath CopyLogContent "
+              "AttachLuaLog DettachLuaLog"),
+        {},
+        {},
+        lua("return host.Mox.Dravel.LocalLog.instance")}},
+      {"Mox.Dravel.RealTimeLog",
+       {Words("instance RELEASE_HOST DEBUG_HOST customDispatcher isConnecting tryConnect "
+              "DebugConnect Connect Disconnect Close HookDebugLog sendEnabled sendLog send "
+              "OnComponentShow OnComponentClose"),
+        {},
+        {},
+        lua("return host.Mox.Dravel.RealTimeLog.instance")}},
+      {"EventLog",
+       {Words("GetInstance Instance LogEvent DumpEvents ClearLog UploadLog frameTick eventList "
+              "startTime endTime logFileName backupLogFileName"),
+        {},
+        {},
+        hosted(root->AddComponent<EventLog>())}},
       {"Mox.Dravel.Singleton<GlobalLuaEnv>", {Words("Instance")}},
       {"Mox.Dravel.Singleton<AssetManager>", {Words("Instance")}},
       // The engine's types, with what the stand-in gives scripts.

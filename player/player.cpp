@@ -6,6 +6,8 @@
 #include <optional>
 #include <thread>
 
+#include "diagnostics/event_log.h"
+#include "diagnostics/issue_request.h"
 #include "launcher/launcher.h"
 #include "native_bridge/zenk.h"
 #include "platform/engine/application.h"
@@ -72,6 +74,9 @@ bool Player::PrepareFolders(std::string& error) const {
 void Player::BuildFirstScene() {
   engine::GameObject* persistRoot = engine::GameObject::Create(kPersistRootName);
   engine::DontDestroyOnLoad(persistRoot);
+  persistRoot->AddComponent<Mox::Dravel::IssueRequest>();
+  // Scripts reach the event log through its instance; they cannot add components themselves.
+  persistRoot->AddComponent<Mox::Dravel::EventLog>();
   engine::GameObject::Create(kUiRootName);
   engine::GameObject::Create(kCanvasName);
   engine::GameObject::Create(kMainCameraName)->AddComponent<engine::Camera>()->SetMainCamera(true);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "diagnostics/event_log.h"
+#include "diagnostics/issue_request.h"
 #include "platform/engine/application.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
@@ -83,8 +86,17 @@ class PlayerTest : public ::testing::Test {
 TEST_F(PlayerTest, BuildsTheFirstSceneAndRunsTheGivenFrames) {
   options.frames = 4;
   std::vector<std::string> seen;
+  std::ofstream(folder / "shipped" / "diagnostics_config.json")
+      << R"({"issueTracker": {"projectKey": "0123456789abcdef01234567"}})";
   Player player(options, [&](engine::GameObject& persistRoot) {
     seen.push_back(persistRoot.name());
+    auto* reporter = persistRoot.GetComponent<Mox::Dravel::IssueRequest>();
+    ASSERT_NE(reporter, nullptr);
+    EXPECT_EQ(Mox::Dravel::IssueRequest::GetInstance(), reporter);
+    EXPECT_EQ(reporter->project_key, "0123456789abcdef01234567");
+    EXPECT_EQ(Mox::Dravel::EventLog::GetInstance(),
+              persistRoot.GetComponent<Mox::Dravel::EventLog>());
+    EXPECT_NE(Mox::Dravel::EventLog::GetInstance(), nullptr);
     for (const char* name : {Player::kUiRootName, Player::kCanvasName, Player::kMainCameraName}) {
       if (engine::GameObject::Find(name)) seen.push_back(name);
     }

@@ -58,3 +58,31 @@ done
 kill "$server"
 wait "$server" || true
 trap - EXIT
+
+# The diagnostics example: two runs against a loopback remote log service that matches the
+# client and prints what arrives; each run writes the next local log file, and the event log
+# collects both runs' events.
+diag=build/release/examples/diagnostics
+rm -rf "$diag"
+mkdir -p "$diag/persistent"
+"$bin/dravel-pack" examples/diagnostics "$diag/shipped"
+"$bin/dravel-log-service" "$diag/endpoint" &
+service=$!
+trap 'kill "$service" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+  [ -f "$diag/endpoint" ] && break
+  sleep 0.1
+done
+sed -i "s|@REMOTE_LOG@|$(cat "$diag/endpoint")|" "$diag/shipped/diagnostics_config.json"
+for run in 1 2; do
+  echo "== diagnostics example, run $run"
+  "$bin/dravel-player" --data "$diag/shipped" --persistent "$diag/persistent" --frames 90 \
+    --fps 60 --native "$diag/shipped/native_answers.json"
+done
+kill "$service"
+wait "$service" || true
+trap - EXIT
+echo "== local log files"
+ls "$diag/persistent/data/log"
+echo "== events.txt"
+cat "$diag/persistent/events.txt"

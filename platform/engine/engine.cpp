@@ -8,6 +8,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/clipboard.h"
 #include "platform/engine/input.h"
+#include "platform/engine/local_clock.h"
 #include "platform/engine/log.h"
 #include "platform/engine/main_thread.h"
 #include "platform/engine/player_prefs.h"
@@ -16,6 +17,7 @@
 #include "platform/engine/random.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/screen.h"
+#include "platform/engine/screen_capture.h"
 #include "platform/engine/system_info.h"
 #include "platform/engine/time.h"
 #include "platform/engine/web_request_pump.h"
@@ -46,6 +48,8 @@ void ResetFacades() {
   ProfilerRecorder::Reset();
   Resources::Reset();
   GC::Reset();
+  LocalClock::Reset();
+  ScreenCapture::Reset();
 }
 
 }  // namespace
