@@ -198,7 +198,7 @@ TEST_F(IssueRequestTest, EachRunKeepsWhatItWasStartedWith) {
 }
 
 TEST_F(IssueRequestTest, AnUnusableTrackerWarnsOnceAndSendsNothing) {
-  for (const std::string base :
+  for (const std::string& base :
        {std::string(), std::string("http://example.com"), std::string("http://127.0.0.10:8080")}) {
     reporter->Configure(Config(base));
     log.Clear();
