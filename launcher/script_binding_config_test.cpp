@@ -130,6 +130,22 @@ TEST_F(ScriptBindingConfigTest, LauncherShowsOnlyItsThreeMembers) {
   EXPECT_EQ(Eval("return host.Launcher.Version"), Value()) << "hidden by the list";
 }
 
+TEST_F(ScriptBindingConfigTest, ScriptsReadASequenceDurationAndOutputs) {
+  StartContent();
+  Host().Initialize();
+  const sequencer::SequenceAsset::Loaded loaded = sequencer::SequenceAsset::Load("show", R"({
+      "tracks": [{"type": "sequencer.SignalTrack", "name": "cues", "markers": [{"time": 1.5}]},
+                 {"type": "sequencer.ControlTrack", "name": "cues"}]})");
+  ASSERT_NE(loaded.asset, nullptr) << loaded.error;
+  Host().LuaEnv()->Global().RawSet("show",
+                                   reflect::ToValueIn(loaded.asset, reflect::Registry::Global()));
+  EXPECT_EQ(Eval("return show.duration"), Value(1.5));
+  EXPECT_EQ(Eval("return #show.outputs"), Value(2));
+  EXPECT_EQ(Eval("return show.outputs[2].name"), Value("cues"));
+  EXPECT_EQ(Eval("return show.outputs[2].track.name"), Value("cues"));
+  EXPECT_EQ(Eval("return show.outputs[1].track ~= show.outputs[2].track"), Value(true));
+}
+
 TEST_F(ScriptBindingConfigTest, AssetManagerShowsAllButInitializeAndReset) {
   Write("cfg/item.lua", "return 1");
   StartContent();
