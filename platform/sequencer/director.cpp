@@ -86,7 +86,11 @@ void Director::SetTime(double time) {
 }
 
 void Director::SetBinding(const Track* track, engine::Object* object) {
-  bindings_[track] = object;
+  auto& binding = bindings_[track];
+  binding = object;
+  for (Entry& entry : entries_) {
+    if (entry.track == track) entry.binding = &binding;
+  }
 }
 
 engine::Object* Director::GetBinding(const Track* track) const {
@@ -165,17 +169,24 @@ void Director::Build() {
   Calling calling(*this);
   graph_ = std::make_unique<Graph>(*this);
   entries_.clear();
-  playing_ = std::static_pointer_cast<SequenceAsset>(asset_.weak().lock());
+  playing_ = asset_.weak().lock();
   for (const auto& track : playing_->tracks()) {
     for (const Clip& clip : track->clips()) {
       ClipInstance& instance = clip.asset->CreateInstance(*graph_, gameObject());
       instance.duration_ = clip.duration;
       instance.localTime_ = time_ - clip.start;
       instance.previousTime_ = time_ - clip.start;
-      entries_.push_back({&instance, track.get(), &clip});
+      auto bound = bindings_.find(track.get());
+      entries_.push_back({&instance, track.get(), clip.start, clip.end(),
+                          bound == bindings_.end() ? nullptr : &bound->second});
     }
   }
   previousEvaluationTime_ = time_;
+  hasEmitters_ =
+      std::any_of(playing_->tracks().begin(), playing_->tracks().end(), [](const auto& track) {
+        return std::any_of(track->markers().begin(), track->markers().end(),
+                           [](const Marker& marker) { return marker.signal != nullptr; });
+      });
   // Behaviours may end the graph from here on: walk a copy of the entries, and stop once the
   // director is interrupted.
   const std::vector<Entry> entries = entries_;
@@ -197,7 +208,7 @@ void Director::Step(float deltaTime) {
     return Run(EvaluationType::Playback, 0, false);
   }
   const float speed = rootSpeed();
-  const double length = duration();
+  const double length = playing_->duration();
   time_ += static_cast<double>(deltaTime * speed);
   bool wrapped = false;
   bool finished = false;
@@ -231,8 +242,8 @@ void Director::Run(EvaluationType type, float deltaTime, bool wrapped) {
   const auto interrupted = [this, mark] { return interruptions_ != mark; };
   const double t = time_;
   for (Entry& entry : entries_) {
-    entry.instance->previousTime_ = previousEvaluationTime_ - entry.clip->start;
-    entry.instance->localTime_ = t - entry.clip->start;
+    entry.instance->previousTime_ = previousEvaluationTime_ - entry.start;
+    entry.instance->localTime_ = t - entry.start;
   }
   previousEvaluationTime_ = t;
   const FrameInfo info{type, deltaTime, rootSpeed(), state_};
@@ -241,7 +252,7 @@ void Director::Run(EvaluationType type, float deltaTime, bool wrapped) {
   const auto body = [&] {
     if (state_ == PlayState::Playing) {
       for (Entry& entry : entries_) {
-        const bool active = entry.clip->start <= t && t < entry.clip->end();
+        const bool active = entry.ActiveAt(t);
         if (entry.active == active) continue;
         entry.active = active;
         ClipInstance& instance = *entry.instance;
@@ -254,16 +265,17 @@ void Director::Run(EvaluationType type, float deltaTime, bool wrapped) {
       }
     }
     for (Entry& entry : entries_) {
-      if (entry.clip->start > t || t >= entry.clip->end()) continue;
+      if (!entry.ActiveAt(t)) continue;
       entry.instance->behaviour()->PrepareFrame(*entry.instance, info);
       if (interrupted()) return;
     }
     for (Entry& entry : entries_) {
-      if (entry.clip->start > t || t >= entry.clip->end()) continue;
-      entry.instance->behaviour()->ProcessFrame(*entry.instance, info, GetBinding(entry.track));
+      if (!entry.ActiveAt(t)) continue;
+      engine::Object* bound = entry.binding != nullptr ? entry.binding->get() : nullptr;
+      entry.instance->behaviour()->ProcessFrame(*entry.instance, info, bound);
       if (interrupted()) return;
     }
-    if (type == EvaluationType::Playback) FireSignals(t, wrapped);
+    if (type == EvaluationType::Playback && hasEmitters_) FireSignals(t, wrapped);
   };
   body();
 }
@@ -275,6 +287,8 @@ void Director::FireSignals(double to, bool wrapped) {
     const Track* track;
     const SignalAsset* signal;
   };
+  // The tracks and signals stay owned by playing_, and by retired_ once the graph is torn down
+  // (the evaluation holds a Calling).
   const double from = signalFrom_;
   const bool fromIncluded = signalFromIncluded_;
   signalFrom_ = to;
@@ -297,8 +311,6 @@ void Director::FireSignals(double to, bool wrapped) {
   std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
     return a.pass != b.pass ? a.pass < b.pass : a.time < b.time;
   });
-  // The tracks and signals stay owned by the playing asset until the graph is torn down.
-  const std::shared_ptr<const SequenceAsset> keep = playing_;
   const unsigned mark = interruptions_;
   for (const Due& signal : due) {
     engine::Object* bound = GetBinding(signal.track);

@@ -110,11 +110,17 @@ class Director final : public engine::Behaviour {
  private:
   friend class DirectorSchedule;
 
+  // A clip of the graph, with its times at hand for the per-frame walk.
   struct Entry {
     ClipInstance* instance;
     const Track* track;
-    const Clip* clip;
+    double start;
+    double end;
+    // The track's place in bindings_ (its nodes stay put), null while the track is unbound.
+    const engine::Ref<engine::Object>* binding = nullptr;
     bool active = false;
+
+    bool ActiveAt(double t) const { return start <= t && t < end; }
   };
   // Held while behaviours or listeners run: graphs torn down meanwhile wait for the last one.
   class Calling;
@@ -137,6 +143,8 @@ class Director final : public engine::Behaviour {
   std::vector<Entry> entries_;
   std::map<const Track*, engine::Ref<engine::Object>> bindings_;
   bool firstStep_ = false;
+  // Some track of the playing asset emits signals.
+  bool hasEmitters_ = false;
   double previousEvaluationTime_ = 0;
   double signalFrom_ = 0;
   bool signalFromIncluded_ = true;

@@ -31,6 +31,17 @@ TEST_F(SequenceAssetTest, ReadsTracksClipsAndMarkersInOrder) {
       << "one signal asset per name, shared by every sequence";
 }
 
+TEST_F(SequenceAssetTest, ACurveFieldReadsItsKeys) {
+  SequenceAsset* asset = LoadOrFail(R"({"tracks": [{"type": "sequencer.AnimationTrack",
+      "clips": [{"duration": 1, "asset": {"type": "test.RecordingAsset",
+        "fields": {"curve": {"keys": [[0, 0, 0, 0], [1, 1, 0, 0]]}}}}]}]})");
+  const auto* recorded =
+      dynamic_cast<const RecordingAsset*>(asset->tracks()[0]->clips()[0].asset.get());
+  ASSERT_NE(recorded, nullptr);
+  EXPECT_EQ(recorded->curve.Evaluate(0.25f), 0.15625f);
+  EXPECT_EQ(recorded->curve.Evaluate(2), 1);
+}
+
 TEST_F(SequenceAssetTest, OutputsFollowTheTracksAndKeepRepeatedNames) {
   SequenceAsset* asset = LoadOrFail(R"({"tracks": [{"type": "sequencer.AudioTrack", "name": "x"},
       {"type": "sequencer.ControlTrack", "name": "y"}, {"type": "sequencer.ActivationTrack",
@@ -90,6 +101,9 @@ TEST_F(SequenceAssetTest, ALoadFailsNamingTheTypeOrFieldThatDoesNotFit) {
       {R"({"tracks": [{"type": "sequencer.AnimationTrack", "clips": [{"asset":
           {"type": "test.RecordingAsset", "fields": {"label": {"asset": "fx/a.prefab"}}}}]}]})",
        "fx/a.prefab"},
+      {R"({"tracks": [{"type": "sequencer.AnimationTrack", "clips": [{"asset":
+          {"type": "test.RecordingAsset", "fields": {"curve": {"keys": 3}}}}]}]})",
+       "test.RecordingAsset.curve"},
       {R"([1, 2])", "not a JSON object"},
   };
   for (const auto& c : cases) {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/animation_curve.h"
+#include "platform/engine/asset_types.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/engine_types.h"
 #include "platform/engine/game_object.h"
@@ -78,6 +80,7 @@ class RecordingBehaviour final : public ClipBehaviour {
 
 struct RecordingAsset final : ClipAsset {
   std::string label;
+  engine::AnimationCurve curve;
   bool loaded = false;
   std::string labelWhenLoaded;
 
@@ -107,11 +110,13 @@ class SequencerTest : public ::testing::Test {
  protected:
   SequencerTest() {
     engine::RegisterEngineTypes();
+    engine::RegisterAssetTypes();
     RegisterSequencerTypes();
     reflect::Class<RecordingAsset>("test.RecordingAsset")
         .Base<ClipAsset>()
         .Constructor<>()
-        .Field("label", &RecordingAsset::label);
+        .Field("label", &RecordingAsset::label)
+        .Field("curve", &RecordingAsset::curve);
     trace = &lines;
   }
   ~SequencerTest() override {
