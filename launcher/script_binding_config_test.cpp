@@ -146,6 +146,23 @@ TEST_F(ScriptBindingConfigTest, ScriptsReadASequenceDurationAndOutputs) {
   EXPECT_EQ(Eval("return show.outputs[1].track ~= show.outputs[2].track"), Value(true));
 }
 
+TEST_F(ScriptBindingConfigTest, ScriptsDriveParticlesAndCurves) {
+  StartContent();
+  Host().Initialize();
+  auto* particles = engine::GameObject::Create("fx")->AddComponent<engine::ParticleSystem>();
+  Host().LuaEnv()->Global().RawSet("fx",
+                                   reflect::ToValueIn(particles, reflect::Registry::Global()));
+  Host().DoString("fx:Simulate(1.5); fx:Play()", "test");
+  EXPECT_EQ(Eval("return fx.particleCount"), Value(15));
+  EXPECT_EQ(Eval("return fx.isPlaying"), Value(true));
+  Host().DoString("fx:Stop(true, 0)", "test");
+  EXPECT_EQ(Eval("return fx.particleCount"), Value(0)) << "0 stops and clears";
+  EXPECT_EQ(particles->calls().back(), "Stop(true, StopEmittingAndClear)");
+  EXPECT_EQ(Eval("local c = host.engine.AnimationCurve(); c:AddKey(host.engine.Keyframe(1, 1)); "
+                 "c:AddKey(host.engine.Keyframe(0, 0)); return c:Evaluate(0.5)"),
+            Value(0.5));
+}
+
 TEST_F(ScriptBindingConfigTest, AssetManagerShowsAllButInitializeAndReset) {
   Write("cfg/item.lua", "return 1");
   StartContent();
