@@ -7,6 +7,7 @@
 #include "platform/engine/text_asset.h"
 #include "platform/engine/transform.h"
 #include "platform/reflect/class_builder.h"
+#include "platform/sequencer/director.h"
 #include "platform/sequencer/sequence_asset.h"
 #include "platform/sequencer/sequencer_types.h"
 #include "tools/pack/packed_content_fixture.h"
@@ -33,7 +34,9 @@ class AssetReferenceTest : public PackedContentTest {
         .Field("anchor", &SpawnAsset::anchor)
         .Field("script", &SpawnAsset::script);
     WriteSource("fx/holder.prefab", Bytes(R"({"name": "holder", "components": [
-        {"type": "engine.Renderer", "fields": {"sharedMaterial": {"asset": "ui/login/panel.mat"}}}]})"));
+        {"type": "engine.Renderer", "fields": {"sharedMaterial": {"asset": "ui/login/panel.mat"}}},
+        {"type": "sequencer.Director", "fields": {"playableAsset": {"asset": "fx/show.playable"},
+                                                  "wrapMode": 1}}]})"));
     WriteSource("fx/show.playable", Bytes(R"({"tracks": [{"type": "sequencer.ControlTrack",
         "clips": [{"start": 0, "duration": 1, "asset": {"type": "packtest.SpawnAsset",
           "fields": {"prefab": {"asset": "ui/login/panel.prefab"},
@@ -66,6 +69,12 @@ TEST_F(AssetReferenceTest, TemplatesAndSequencesGetTheAssetsTheyName) {
   engine::Material* material = holder.Result()->GetComponent<engine::Renderer>()->sharedMaterial();
   ASSERT_NE(material, nullptr);
   EXPECT_FLOAT_EQ(material->GetFloat("_Alpha"), 0.5f);
+  auto* director = holder.Result()->GetComponent<sequencer::Director>();
+  ASSERT_NE(director, nullptr);
+  ASSERT_NE(director->playableAsset(), nullptr);
+  EXPECT_EQ(director->playableAsset()->name(), "show");
+  EXPECT_EQ(director->duration(), 1);
+  EXPECT_EQ(director->wrapMode(), sequencer::Director::kWrapLoop);
 
   auto show = Load<sequencer::SequenceAsset>("fx/show.playable");
   ASSERT_EQ(show.Status(), catalog::AsyncOperationStatus::Succeeded) << show.OperationException();
