@@ -153,7 +153,7 @@ std::vector<Entry> BuildEntries() {
       Platform("bounds", "engine.Bounds", kProvided),
       Platform("ray", "engine.Ray", kProvided),
       Missing("2D ray"),
-      Missing("keyframe"),
+      Platform("keyframe", "engine.Keyframe", kProvided),
       Missing("layer mask"),
       Missing("maths functions"),
       // Engine services.
@@ -168,16 +168,16 @@ std::vector<Entry> BuildEntries() {
       Platform("web request", "engine.WebRequest", kProvided),
       // Engine rendering.
       Platform("renderer", "engine.Renderer", kProvided),
-      Missing("mesh renderer", kExceptNothing),
+      Platform("mesh renderer", "engine.MeshRenderer", kProvided, kExceptNothing),
       Missing("skinned mesh renderer"),
       Missing("sprite renderer"),
       Missing("text mesh"),
       Platform("material", "engine.Material", kProvided),
-      Missing("material property block"),
+      Platform("material property block", "engine.MaterialPropertyBlock", kProvided),
       Platform("shader", "engine.Shader", kProvided),
       Platform("sprite", "engine.Sprite", kProvided),
       Platform("2D texture", "engine.Texture2D", kProvided),
-      Missing("sorting group"),
+      Platform("sorting group", "engine.SortingGroup", kProvided),
       Missing("comparison function"),
       Missing("canvas"),
       Missing("UI image"),
@@ -201,9 +201,9 @@ std::vector<Entry> BuildEntries() {
       Missing("animator"),
       Missing("animator override controller"),
       Missing("animation clip"),
-      Missing("animation curve"),
+      Platform("animation curve", "engine.AnimationCurve", kProvided),
       // Particles.
-      Missing("particle system (first addition)"),
+      Platform("particle system (first addition)", "engine.ParticleSystem", kProvided),
       Missing("particle emission module"),
       Missing("particle stop action"),
       // Physics colliders.
@@ -213,10 +213,10 @@ std::vector<Entry> BuildEntries() {
       // Audio.
       Missing("audio source", kExceptNothing),
       // The animation sequencer.
-      Missing("sequencer director"),
+      Platform("sequencer director", "sequencer.Director", kProvided),
       Platform("sequence asset", "sequencer.SequenceAsset", kProvided),
-      Missing("base of the sequencer's clip assets"),
-      Missing("sequencer signal asset"),
+      Platform("base of the sequencer's clip assets", "sequencer.ClipAsset", kProvided),
+      Platform("sequencer signal asset", "sequencer.SignalAsset", kProvided),
       // Platform packages that are not on this machine.
       MissingPackage("tweening package: tweens, settings enums, sequences, callbacks, "
                      "extension classes and six typed tweeners",
@@ -235,7 +235,7 @@ std::vector<Entry> BuildEntries() {
       Missing("list of scene objects"),
       Missing("garbage collector"),
       // Added again: these later lists are the ones that count.
-      Missing("particle system"),
+      Platform("particle system", "engine.ParticleSystem", kProvided),
       Missing("camera render request"),
       Platform("application", "engine.Application", kProvided),
   };

@@ -22,15 +22,19 @@
 #include "platform/engine/camera.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/material.h"
+#include "platform/engine/particle_system.h"
 #include "platform/engine/renderer.h"
 #include "platform/engine/shader.h"
+#include "platform/engine/sorting_group.h"
 #include "platform/engine/sprite.h"
 #include "platform/engine/text_asset.h"
 #include "platform/engine/texture.h"
 #include "platform/lua/member_policy.h"
 #include "platform/reflect/convert.h"
 #include "platform/reflect/type.h"
+#include "platform/sequencer/director.h"
 #include "platform/sequencer/sequence_asset.h"
+#include "platform/sequencer/signal_asset.h"
 #include "ui/toolkit/ui_package.h"
 
 namespace Mox::Dravel {
@@ -125,6 +129,39 @@ TEST_F(ScriptBindingConfigTest, LauncherShowsOnlyItsThreeMembers) {
   EXPECT_TRUE(launcher->hasSDKInit);
   EXPECT_EQ(Eval("return type(launcher.InitCrashReporter)"), Value("function"));
   EXPECT_EQ(Eval("return host.Launcher.Version"), Value()) << "hidden by the list";
+}
+
+TEST_F(ScriptBindingConfigTest, ScriptsReadASequenceDurationAndOutputs) {
+  StartContent();
+  Host().Initialize();
+  const sequencer::SequenceAsset::Loaded loaded = sequencer::SequenceAsset::Load("show", R"({
+      "tracks": [{"type": "sequencer.SignalTrack", "name": "cues", "markers": [{"time": 1.5}]},
+                 {"type": "sequencer.ControlTrack", "name": "cues"}]})");
+  ASSERT_NE(loaded.asset, nullptr) << loaded.error;
+  Host().LuaEnv()->Global().RawSet("show",
+                                   reflect::ToValueIn(loaded.asset, reflect::Registry::Global()));
+  EXPECT_EQ(Eval("return show.duration"), Value(1.5));
+  EXPECT_EQ(Eval("return #show.outputs"), Value(2));
+  EXPECT_EQ(Eval("return show.outputs[2].name"), Value("cues"));
+  EXPECT_EQ(Eval("return show.outputs[2].track.name"), Value("cues"));
+  EXPECT_EQ(Eval("return show.outputs[1].track ~= show.outputs[2].track"), Value(true));
+}
+
+TEST_F(ScriptBindingConfigTest, ScriptsDriveParticlesAndCurves) {
+  StartContent();
+  Host().Initialize();
+  auto* particles = engine::GameObject::Create("fx")->AddComponent<engine::ParticleSystem>();
+  Host().LuaEnv()->Global().RawSet("fx",
+                                   reflect::ToValueIn(particles, reflect::Registry::Global()));
+  Host().DoString("fx:Simulate(1.5); fx:Play()", "test");
+  EXPECT_EQ(Eval("return fx.particleCount"), Value(15));
+  EXPECT_EQ(Eval("return fx.isPlaying"), Value(true));
+  Host().DoString("fx:Stop(true, 0)", "test");
+  EXPECT_EQ(Eval("return fx.particleCount"), Value(0)) << "0 stops and clears";
+  EXPECT_EQ(particles->calls().back(), "Stop(true, StopEmittingAndClear)");
+  EXPECT_EQ(Eval("local c = host.engine.AnimationCurve(); c:AddKey(host.engine.Keyframe(1, 1)); "
+                 "c:AddKey(host.engine.Keyframe(0, 0)); return c:Evaluate(0.5)"),
+            Value(0.5));
 }
 
 TEST_F(ScriptBindingConfigTest, AssetManagerShowsAllButInitializeAndReset) {
@@ -285,6 +322,7 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
   engine::Shader* shader = engine::Shader::Find("probe");
   engine::Texture2D* texture = engine.CreateObject<engine::Texture2D>("probe", 2, 2);
   const auto httpData = std::make_shared<HttpData>(std::vector<std::uint8_t>{'h', 'i'});
+  const std::shared_ptr<sequencer::SignalAsset> signal = sequencer::SignalAsset::Named("probe");
 
   const std::map<std::string, Surface> surfaces{
       {"Launcher",
@@ -493,7 +531,34 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
         {},
         hosted(root->AddComponent<engine::Camera>())}},
       {"engine.Renderer",
-       {Words("sharedMaterial"), {}, {}, hosted(root->AddComponent<engine::Renderer>())}},
+       {Words("sharedMaterial material sortingOrder HasPropertyBlock GetPropertyBlock "
+              "SetPropertyBlock"),
+        {},
+        {},
+        hosted(root->AddComponent<engine::Renderer>())}},
+      {"engine.MeshRenderer", {{}, {}, {}, hosted(root->AddComponent<engine::MeshRenderer>())}},
+      {"engine.MaterialPropertyBlock",
+       {Words("GetFloat SetFloat GetInt SetInt GetVector SetVector GetColor SetColor GetTexture "
+              "SetTexture HasProperty isEmpty Clear"),
+        {},
+        {},
+        lua("return host.engine.MaterialPropertyBlock()")}},
+      {"engine.SortingGroup",
+       {Words("sortingOrder sortingLayerName"),
+        {},
+        {},
+        hosted(root->AddComponent<engine::SortingGroup>())}},
+      {"engine.ParticleSystem",
+       {Words("Play Stop Clear Simulate isPlaying isEmitting particleCount loop playOnAwake "
+              "duration emissionRate startColor randomSeed useAutoRandomSeed subEmittersCount "
+              "AddSubEmitter RemoveSubEmitter GetSubEmitterSystem renderer"),
+        {},
+        {},
+        hosted(engine::GameObject::Create("fx")->AddComponent<engine::ParticleSystem>())}},
+      {"engine.AnimationCurve",
+       {Words("Evaluate AddKey keys length"), {}, {}, lua("return host.engine.AnimationCurve()")}},
+      {"engine.Keyframe",
+       {Words("time value inTangent outTangent"), {}, {}, lua("return host.engine.Keyframe()")}},
       {"engine.Material",
        {Words("shader mainTexture GetFloat SetFloat GetInt SetInt GetVector SetVector GetColor "
               "SetColor HasProperty EnableKeyword DisableKeyword IsKeywordEnabled"),
@@ -509,7 +574,19 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
                                                    engine::Rect{0, 0, 2, 2}))}},
       {"engine.Texture2D", {Words("width height LoadImage"), {}, {}, hosted(texture)}},
       {"sequencer.SequenceAsset",
-       {Words("json"), {}, {}, hosted(engine.CreateObject<sequencer::SequenceAsset>("q", "{}"))}},
+       {Words("duration outputs"),
+        {},
+        {},
+        hosted(engine.CreateObject<sequencer::SequenceAsset>(
+            "q", 0.0, std::vector<std::shared_ptr<sequencer::Track>>{}))}},
+      {"sequencer.Director",
+       {Words("playableAsset time state wrapMode playOnAwake duration Play Pause Resume Stop "
+              "Evaluate SetBinding GetBinding"),
+        {},
+        {},
+        hosted(root->AddComponent<sequencer::Director>())}},
+      {"sequencer.ClipAsset", {{}, {}, {}, lua("return host.sequencer.ClipAsset()")}},
+      {"sequencer.SignalAsset", {Words("name"), {}, {}, hosted(signal.get())}},
   };
 
   Host().DoString(kProbes, "probes");

@@ -72,7 +72,8 @@ AssetReader::Result AssetReader::Read(const std::string& entry, AssetKind kind,
     case AssetKind::Texture:
       return ReadTexture(name, requested, bytes);
     case AssetKind::ObjectTemplate: {
-      engine::ObjectTemplate::Result made = engine::ObjectTemplate::BuildFromText(Text(bytes));
+      engine::ObjectTemplate::Result made = engine::ObjectTemplate::BuildFromText(
+          Text(bytes), reflect::Registry::Global(), resolveAsset_);
       if (!made.ok()) return {nullptr, made.error};
       made.root->SetName(name);
       return {made.root, {}};
@@ -82,9 +83,9 @@ AssetReader::Result AssetReader::Read(const std::string& entry, AssetKind kind,
     case AssetKind::Shader:
       return ReadShader(bytes);
     case AssetKind::Sequence: {
-      std::string text = Text(bytes);
-      if (!json::accept(text)) return {nullptr, "sequence asset: not valid JSON"};
-      return {engine.CreateObject<sequencer::SequenceAsset>(name, std::move(text)), {}};
+      sequencer::SequenceAsset::Loaded loaded = sequencer::SequenceAsset::Load(
+          name, Text(bytes), reflect::Registry::Global(), resolveAsset_);
+      return {loaded.asset, loaded.error};
     }
     case AssetKind::Audio:
       return {engine.CreateObject<engine::AudioClip>(name, std::move(bytes)), {}};

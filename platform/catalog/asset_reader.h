@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "platform/catalog/asset_kind.h"
+#include "platform/engine/json_fields.h"
 #include "platform/engine/object.h"
 
 namespace catalog {
 
 // Makes the engine asset an entry's bytes describe, as the requested type. A material's
-// "mainTexture" names another entry, read through `readEntry`. Main thread only.
+// "mainTexture" names another entry, read through `readEntry`; {"asset": KEY} field values in
+// object templates and sequence assets go to `resolveAsset`. Main thread only.
 //   .mat: {"shader": "name", "mainTexture": "entry.png", "floats": {"_X": 1}, "ints": {...},
 //          "vectors": {"_V": [x, y, z, w]}, "colors": {"_Color": [r, g, b, a]},
 //          "keywords": ["_EMISSION"]}
@@ -27,7 +29,8 @@ class AssetReader {
     std::string error;
   };
 
-  explicit AssetReader(EntryReader readEntry) : readEntry_(std::move(readEntry)) {}
+  explicit AssetReader(EntryReader readEntry, engine::AssetResolver resolveAsset = {})
+      : readEntry_(std::move(readEntry)), resolveAsset_(std::move(resolveAsset)) {}
 
   Result Read(const std::string& entry, AssetKind kind, std::type_index requested,
               std::vector<std::uint8_t> bytes) const;
@@ -39,6 +42,7 @@ class AssetReader {
   static Result ReadShader(const std::vector<std::uint8_t>& bytes);
 
   EntryReader readEntry_;
+  engine::AssetResolver resolveAsset_;
 };
 
 }  // namespace catalog

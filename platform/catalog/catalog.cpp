@@ -36,6 +36,8 @@ struct Catalog::State {
   std::map<std::string, int> failNext;
   std::set<std::string> failAlways;
   std::vector<std::shared_ptr<detail::OperationState>> held;
+  // Keys being loaded, outermost first: an asset reference back to one of them is a cycle.
+  std::set<std::string> loading;
 
   std::string Transform(const ResourceLocation& location) const {
     return Resolve(transform, location);
@@ -136,7 +138,8 @@ bool OpenBundles(const Catalog::InternalIdTransform& transform, const ResourceLo
 }
 
 void LoadLocation(const Catalog::InternalIdTransform& transform, const ResourceLocation& location,
-                  std::type_index type, detail::OperationState& operation) {
+                  std::type_index type, const engine::AssetResolver& resolveAsset,
+                  detail::OperationState& operation) {
   if (location.Kind() != ResourceLocationKind::Asset) {
     return FailWithLog(operation, "catalog: " + location.PrimaryKey() + " is not an asset");
   }
@@ -163,8 +166,8 @@ void LoadLocation(const Catalog::InternalIdTransform& transform, const ResourceL
     return FailWithLog(operation,
                        "catalog: entry \"" + entry + "\" is missing from bundle " + where);
   }
-  AssetReader::Result read =
-      AssetReader(readEntry).Read(entry, location.assetKind(), type, std::move(*bytes));
+  AssetReader::Result read = AssetReader(readEntry, resolveAsset)
+                                 .Read(entry, location.assetKind(), type, std::move(*bytes));
   if (read.asset == nullptr) {
     return FailWithLog(operation,
                        "catalog: cannot load \"" + location.PrimaryKey() + "\": " + read.error);
@@ -194,7 +197,24 @@ void Catalog::RunLoad(State& state, const std::string& key, const LocationPtr& g
     }
     location = found.front();
   }
-  LoadLocation(state.transform, *location, type, operation);
+  // {"asset": KEY} inside the asset loads that key synchronously, as any object.
+  const engine::AssetResolver resolveAsset = [&state](const std::string& referenced,
+                                                      std::string& error) -> engine::Object* {
+    if (state.loading.contains(referenced)) {
+      error = "it refers back to an asset being loaded";
+      return nullptr;
+    }
+    detail::OperationState nested(nullptr);
+    RunLoad(state, referenced, nullptr, typeid(engine::Object), false, nested);
+    if (nested.status() != AsyncOperationStatus::Succeeded) {
+      error = nested.error();
+      return nullptr;
+    }
+    return nested.asset();
+  };
+  const bool outermost = state.loading.insert(key).second;
+  LoadLocation(state.transform, *location, type, resolveAsset, operation);
+  if (outermost) state.loading.erase(key);
 }
 
 namespace {

@@ -12,6 +12,7 @@ struct ApplicationState {
   RuntimePlatform platform = RuntimePlatform::Android;
   int quitRequests = 0;
   bool focused = true;
+  bool playing = true;
   bool paused = false;
   int targetFrameRate = Application::kDefaultTargetFrameRate;
   bool runInBackground = false;
@@ -77,6 +78,14 @@ int Application::quitRequestCount() {
 bool Application::isFocused() {
   return state().focused;
 }
+bool Application::isPlaying() {
+  return state().playing;
+}
+
+void Application::SetPlaying(bool playing) {
+  state().playing = playing;
+}
+
 void Application::SetFocused(bool focused) {
   state().focused = focused;
 }

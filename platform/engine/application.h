@@ -58,7 +58,9 @@ class Application {
   static void SetPlatform(RuntimePlatform platform);
   static bool isEditor();
   static bool isMobilePlatform();
-  static bool isPlaying() { return true; }
+  // True in the player; tests clear it to act as an editor outside play mode.
+  static bool isPlaying();
+  static void SetPlaying(bool playing);
 
   // Only records the request: the engine delivers quit to the components when it stops.
   static void Quit();

@@ -44,6 +44,10 @@ TEST_F(ApplicationTest, PlatformFlagsFollowThePlatformId) {
     EXPECT_EQ(Application::isMobilePlatform(), c.mobile);
     EXPECT_TRUE(Application::isPlaying());
   }
+  Application::SetPlaying(false);
+  EXPECT_FALSE(Application::isPlaying()) << "tests may act as an editor outside play mode";
+  Application::Reset();
+  EXPECT_TRUE(Application::isPlaying());
 }
 
 TEST_F(ApplicationTest, QuitOnlyCountsTheRequests) {

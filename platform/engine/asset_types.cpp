@@ -1,9 +1,9 @@
 #include "platform/engine/asset_types.h"
 
 #include "platform/engine/audio_clip.h"
+#include "platform/engine/effect_types.h"
 #include "platform/engine/engine_types.h"
 #include "platform/engine/material.h"
-#include "platform/engine/renderer.h"
 #include "platform/engine/shader.h"
 #include "platform/engine/sprite.h"
 #include "platform/engine/texture.h"
@@ -49,13 +49,11 @@ void RegisterAssetTypes(reflect::Registry& registry) {
       .Method("DisableKeyword", [](Material& m, std::string k) { m.DisableKeyword(k); })
       .Method("IsKeywordEnabled",
               [](const Material& m, std::string k) { return m.IsKeywordEnabled(k); });
-  reflect::Class<Renderer>("engine.Renderer", registry)
-      .Base<Component>()
-      .Property("sharedMaterial", &Renderer::sharedMaterial, &Renderer::SetSharedMaterial);
   reflect::Class<AudioClip>("engine.AudioClip", registry)
       .Base<Object>()
       .Property("audioDataLoaded", &AudioClip::audioDataLoaded)
       .Method("UnloadAudioData", &AudioClip::UnloadAudioData);
+  RegisterEffectTypes(registry);
 }
 
 }  // namespace engine

@@ -166,6 +166,7 @@ void Engine::Step(double deltaSeconds) {
   RunEach(updates_, &Behaviour::Update);
   routines_.Resume(false);
   RunFrameSteps(FramePhase::AfterUpdate);
+  RunFrameSteps(FramePhase::Sequencing);
   RunEach(lateUpdates_, &Behaviour::LateUpdate);
   RunFrameSteps(FramePhase::AfterLateUpdate);
   routines_.Resume(true);

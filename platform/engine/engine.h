@@ -20,7 +20,8 @@ class WebRequestPump;
 // Hooks that other parts of the platform run at fixed points of the frame.
 enum class FramePhase {
   BeforeUpdate,     // after the continuations and web requests, before the frame handlers
-  AfterUpdate,      // after the routines resumed: per-frame steps of clients, UI and sequencer
+  AfterUpdate,      // after the routines resumed: per-frame steps of clients and the UI stage
+  Sequencing,       // after the AfterUpdate hooks, before the late handlers: the directors
   AfterLateUpdate,  // after the late frame handlers, before the end of the frame
 };
 
@@ -36,7 +37,7 @@ enum class FramePhase {
 //  5. FixedUpdate for each fixed step that the scaled time covers
 //  6. Update of every started, enabled, active component (creation order)
 //  7. routines resume: next frame, seconds, real-time seconds, predicates, operations
-//  8. AfterUpdate hooks
+//  8. AfterUpdate hooks, then Sequencing hooks (the sequencer's directors)
 //  9. LateUpdate (creation order), then AfterLateUpdate hooks
 // 10. routines waiting for the end of the frame resume
 // 11. objects given to Destroy are destroyed; destroyed objects' memory is released

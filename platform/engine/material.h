@@ -22,6 +22,16 @@ class Material final : public Object {
 
   explicit Material(Ref<Shader> shader, std::string name = {})
       : Object(std::move(name)), shader_(std::move(shader)) {}
+  // A copy of another material's shader, values and keywords, under a name of its own.
+  Material(const Material& original, std::string name)
+      : Object(std::move(name)),
+        shader_(original.shader_),
+        textures_(original.textures_),
+        floats_(original.floats_),
+        ints_(original.ints_),
+        vectors_(original.vectors_),
+        colors_(original.colors_),
+        keywords_(original.keywords_) {}
 
   Shader* shader() const { return shader_.get(); }
   void SetShader(Ref<Shader> shader) { shader_ = std::move(shader); }

@@ -5,7 +5,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
-#include "platform/engine/json_value.h"
+#include "platform/engine/json_fields.h"
 #include "platform/engine/transform.h"
 #include "platform/reflect/access.h"
 #include "platform/reflect/convert.h"
@@ -25,37 +25,6 @@ struct PendingReference {
   std::string member;
   std::string path;
 };
-
-bool IsReference(const json& value) {
-  return value.is_object() && value.size() == 1 && value.contains("ref") &&
-         value["ref"].is_string();
-}
-
-void SetMember(const reflect::Value& target, const std::string& member,
-               const reflect::Value& value) {
-  reflect::Result set = reflect::Set(target, member, value);
-  if (!set) throw TemplateError(Format("{0}.{1}: {2}", target.Describe(), member, set.error));
-}
-
-void ApplyMember(const reflect::Value& target, const std::string& member, const json& value,
-                 std::vector<PendingReference>& references) {
-  if (IsReference(value)) {
-    references.push_back({target, member, value["ref"].get<std::string>()});
-    return;
-  }
-  if (value.is_object()) {
-    // A value type keeps the members the description leaves out.
-    reflect::Result current = reflect::Get(target, member);
-    if (current && current.value.IsObject()) {
-      for (const auto& [name, item] : value.items()) {
-        ApplyMember(current.value, name, item, references);
-      }
-      SetMember(target, member, current.value);
-      return;
-    }
-  }
-  SetMember(target, member, JsonToValue(value));
-}
 
 Vector3 ReadVector3(const json& value, const char* what) {
   if (value.is_array() && value.size() == 3) {
@@ -77,7 +46,13 @@ Quaternion ReadRotation(const json& value) {
 
 class Builder {
  public:
-  explicit Builder(const reflect::Registry& registry) : registry_(registry) {}
+  Builder(const reflect::Registry& registry, AssetResolver resolveAsset) : registry_(registry) {
+    rules_.resolveAsset = std::move(resolveAsset);
+    rules_.reference = [this](const reflect::Value& target, const std::string& member,
+                              const std::string& path) {
+      references_.push_back({target, member, path});
+    };
+  }
 
   GameObject* BuildTree(const json& description, Transform* parent) {
     if (!description.is_object()) throw TemplateError("an object description must be an object");
@@ -137,7 +112,7 @@ class Builder {
     const reflect::Value target(made);
     const json fields = description.value("fields", json::object());
     for (const auto& [name, value] : fields.items()) {
-      ApplyMember(target, name, value, references_);
+      ApplyJsonField(target, name, value, rules_);
     }
   }
 
@@ -155,6 +130,7 @@ class Builder {
   }
 
   const reflect::Registry& registry_;
+  JsonFieldRules rules_;
   GameObject* root_ = nullptr;
   std::vector<PendingReference> references_;
 };
@@ -162,15 +138,17 @@ class Builder {
 }  // namespace
 
 ObjectTemplate::Result ObjectTemplate::BuildFromText(std::string_view jsonText,
-                                                     const reflect::Registry& registry) {
+                                                     const reflect::Registry& registry,
+                                                     AssetResolver resolveAsset) {
   json description = json::parse(jsonText, nullptr, false);
   if (description.is_discarded()) return {nullptr, "object template: not valid JSON"};
-  return Build(description, registry);
+  return Build(description, registry, std::move(resolveAsset));
 }
 
 ObjectTemplate::Result ObjectTemplate::Build(const json& description,
-                                             const reflect::Registry& registry) {
-  Builder builder(registry);
+                                             const reflect::Registry& registry,
+                                             AssetResolver resolveAsset) {
+  Builder builder(registry, std::move(resolveAsset));
   try {
     GameObject* root = builder.BuildTree(description, nullptr);
     builder.ResolveReferences();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/json_fields.h"
 #include "platform/reflect/registry.h"
 
 namespace engine {
@@ -19,7 +20,8 @@ namespace engine {
 // Components are made through the type registry by full name and their fields set by name; a
 // JSON object sets the members of a value-type field one by one, and {"ref": path} refers to the
 // object at that path below the root ("" is the root itself), or to the first of its components
-// the field accepts. Main thread only.
+// the field accepts; {"asset": KEY} is a catalogue asset, through `resolveAsset` (json_fields.h).
+// Main thread only.
 class ObjectTemplate {
  public:
   struct Result {
@@ -30,9 +32,11 @@ class ObjectTemplate {
 
   // On failure nothing of the tree is left behind.
   static Result BuildFromText(std::string_view jsonText,
-                              const reflect::Registry& registry = reflect::Registry::Global());
+                              const reflect::Registry& registry = reflect::Registry::Global(),
+                              AssetResolver resolveAsset = {});
   static Result Build(const nlohmann::json& description,
-                      const reflect::Registry& registry = reflect::Registry::Global());
+                      const reflect::Registry& registry = reflect::Registry::Global(),
+                      AssetResolver resolveAsset = {});
 };
 
 }  // namespace engine

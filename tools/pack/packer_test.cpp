@@ -76,7 +76,8 @@ TEST_F(PackerTest, EveryPackedFileLoadsByItsKeyAsItsTypeWithItsBytes) {
   auto* sequence =
       LoadNextFrame<sequencer::SequenceAsset>(catalog, engine, "VX/seq/intro.playable");
   ASSERT_NE(sequence, nullptr);
-  EXPECT_EQ(sequence->json(), R"({"tracks": []})");
+  EXPECT_TRUE(sequence->tracks().empty());
+  EXPECT_EQ(sequence->duration(), 0);
   auto* clip = LoadNextFrame<engine::AudioClip>(catalog, engine, "audio/hit.ogg");
   ASSERT_NE(clip, nullptr);
   EXPECT_EQ(AsVector(clip->bytes()), ReadFile(source / "audio/hit.ogg"));
