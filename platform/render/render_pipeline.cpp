@@ -18,6 +18,7 @@ RenderPipeline::RenderPipeline(RendererData* data)
     : data_(data),
       engine_(&engine::Engine::Current()),
       frameStep_(engine_->AddFrameStep(engine::FramePhase::AfterLateUpdate, [this] { Render(); })) {
+  CreateFeaturesIfChanged();
 }
 
 RenderPipeline::~RenderPipeline() {

@@ -10,8 +10,10 @@
 namespace render {
 
 // Renders every camera once per frame, as an after-late-frame hook of the engine that is current
-// when it is made, for as long as it lives. One frame:
-//  1. when the renderer asset is new or changed, Create on each of its features, in order;
+// when it is made, for as long as it lives. Create runs on each of the renderer asset's features,
+// in order, when the pipeline takes the asset and before the first frame after each change. One
+// frame:
+//  1. Create again when the asset changed;
 //  2. the volume blend (VolumeStack);
 //  3. the enabled base cameras on active objects in creation order, each followed by the live,
 //     enabled overlay cameras of its stack; the last of these resolves to the final target.

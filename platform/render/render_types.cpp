@@ -1,6 +1,7 @@
 #include "platform/render/render_types.h"
 
 #include "platform/engine/engine.h"
+#include "platform/engine/engine_types.h"
 #include "platform/engine/game_object.h"
 #include "platform/reflect/class_builder.h"
 #include "platform/render/additional_camera_data.h"
@@ -37,6 +38,7 @@ void RegisterClampedParameter(const char* fullName, reflect::Registry& registry)
 
 void RegisterRenderTypes(reflect::Registry& registry) {
   if (registry.Find<VolumeParameter>() != nullptr) return;
+  engine::RegisterEngineTypes(registry);
   RegisterBuiltinEffects();
   reflect::Class<VolumeParameter>("render.VolumeParameter", registry)
       .Property("overrideState", &VolumeParameter::overrideState,

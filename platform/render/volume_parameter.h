@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <concepts>
 
 #include "platform/engine/math.h"
@@ -34,7 +35,7 @@ class VolumeParameter {
 namespace detail {
 
 inline float Interpolate(float a, float b, float t) {
-  return a + (b - a) * t;
+  return std::lerp(a, b, t);
 }
 inline engine::Vector2 Interpolate(engine::Vector2 a, engine::Vector2 b, float t) {
   return {Interpolate(a.x, b.x, t), Interpolate(a.y, b.y, t)};
