@@ -505,7 +505,7 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
         {},
         hosted(root->AddComponent<render::Volume>())}},
       {"render.VolumeProfile",
-       {Words("Create components"),
+       {Words("Create components Add"),
         Words("Has TryGet"),
         {},
         hosted(engine.CreateObject<render::VolumeProfile>())}},

@@ -36,12 +36,15 @@ TEST_F(PostProcessManagerScriptTest, ScriptsBuildAGlobalVolumeSwitchEffectsAndRe
       0.1, 0.1)
     M.UpdateInvertEffect(profile, false, V2(0, 0), 1)
     local blur, line = profile.components[1], profile.components[2]
+    local scatterWithout = M.GetBloomScatter(profile)
+    profile:Add('render.Bloom', false)
+    M.SetBloomScatter(profile, 1.5)
     return #profile.components, blur.times.value, blur.center.value.x, blur.center.value.y,
-      line.color.value.r, line.amount.overrideState, blur:IsActive(), M.GetBloomScatter(profile),
-      volume.isGlobal
+      line.color.value.r, line.amount.overrideState, blur:IsActive(), scatterWithout,
+      M.GetBloomScatter(profile), volume.isGlobal
   )",
                                                    "volume.lua");
-  EXPECT_EQ(results, (std::vector<Value>{2, 16, 1.0, 0.0, 1.0, true, true, 0.0, true}));
+  EXPECT_EQ(results, (std::vector<Value>{3, 16, 1.0, 0.0, 1.0, true, true, 0.0, 1.0, true}));
 
   Step();
   EXPECT_EQ(materials().radialBlur->GetVector("_Center"), (engine::Vector4{1, 0, 10, 16}));

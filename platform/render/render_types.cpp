@@ -67,7 +67,12 @@ void RegisterRenderTypes(reflect::Registry& registry) {
       .Base<engine::Object>()
       .StaticMethod("Create",
                     [] { return engine::Engine::Current().CreateObject<VolumeProfile>(); })
-      .Property("components", &VolumeProfile::components);
+      .Property("components", &VolumeProfile::components)
+      // By the registered name of a volume component type ("render.Bloom"); nil for another.
+      .Method("Add", [&registry](VolumeProfile& profile, std::string typeName, bool overrides) {
+        const reflect::Type* type = registry.Find(typeName);
+        return type != nullptr ? profile.Add(type->index(), overrides) : nullptr;
+      });
   // Scripts have no generic way to add a component: a volume is added through its type.
   reflect::Class<Volume>("render.Volume", registry)
       .Base<engine::Behaviour>()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <typeindex>
 #include <vector>
 
 #include "platform/engine/object.h"
@@ -37,6 +38,8 @@ class VolumeProfile final : public engine::Object {
     components_.push_back(std::move(component));
     return added;
   }
+  // The same for a type registered with VolumeComponentTypes, by its type; null for another.
+  std::shared_ptr<VolumeComponent> Add(std::type_index type, bool overrides = false);
 
  private:
   template <class T>

@@ -79,6 +79,13 @@ TEST_F(VolumeStackTest, ProfilesHoldOneComponentPerTypeWithOrWithoutOverrides) {
   auto* adjustments = profile->Add<ColorAdjustments>();
   EXPECT_FALSE(adjustments->contrast.overrideState());
   EXPECT_EQ(profile->components().size(), 2u);
+
+  EXPECT_EQ(profile->Add(typeid(Bloom)).get(), added);
+  std::shared_ptr<VolumeComponent> kind = profile->Add(typeid(EveryKind), true);
+  ASSERT_NE(dynamic_cast<EveryKind*>(kind.get()), nullptr);
+  EXPECT_TRUE(kind->parameters().front()->overrideState());
+  EXPECT_EQ(profile->Add(typeid(int)), nullptr) << "not a registered component type";
+  EXPECT_EQ(profile->components().size(), 3u);
 }
 
 TEST_F(VolumeStackTest, WithoutVolumesTheStackHoldsEachTypesDefaults) {
