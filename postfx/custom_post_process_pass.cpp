@@ -75,8 +75,8 @@ void CustomPostProcessPass::Render(render::CommandBuffer& cmd,
 
 template <class Write>
 void CustomPostProcessPass::RunStep(render::CommandBuffer& cmd, StepIndex step,
-                                    const char* sampleName,
-                                    const engine::Ref<engine::Material>& material, Write write) {
+                                    const char* sampleName, const LibraryMaterial& material,
+                                    Write write) {
   cmd.BeginSample(sampleName);
   if (engine::Material* target = material.get()) {
     write(*target);

@@ -64,7 +64,7 @@ class CustomPostProcessPass final : public render::ScriptableRenderPass {
   // Opens the sample, writes through `write` when there is a material, closes the sample.
   template <class Write>
   void RunStep(render::CommandBuffer& cmd, StepIndex step, const char* sampleName,
-               const engine::Ref<engine::Material>& material, Write write);
+               const LibraryMaterial& material, Write write);
 
   void _doRadialLine(render::CommandBuffer& cmd);
   void _doSpeedLine(render::CommandBuffer& cmd);

@@ -40,7 +40,7 @@ MaterialLibrary::~MaterialLibrary() {
   // A feature created again makes a new library: the old materials go with the old one.
   engine::Engine* engine = engine::Engine::TryCurrent();
   if (engine == nullptr) return;
-  for (const engine::Ref<engine::Material>* material :
+  for (const LibraryMaterial* material :
        {&gaussianBlur, &radialLine, &speedLine, &threshold, &ditherPattern, &noisePattern,
         &radialBlur, &chromaticDispersion, &invert, &distortionTwirl, &manga1, &manga2,
         &screenBroken, &oldMovie, &cartoonMotionBlur, &filterDistortionRing}) {

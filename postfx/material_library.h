@@ -5,6 +5,24 @@
 
 namespace Mox::Dravel {
 
+// A material the library made, as the pass reads it for each active effect every frame: none
+// once destroyed. Testing the weak handle's expiry is a plain load, where locking it would cost
+// two atomic updates per effect and frame.
+class LibraryMaterial {
+ public:
+  explicit LibraryMaterial(engine::Material* material) : ref_(material), material_(material) {}
+
+  engine::Material* get() const {
+    return ref_.weak().expired() || material_->destroyed() ? nullptr : material_;
+  }
+  engine::Material* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+
+ private:
+  engine::Ref<engine::Material> ref_;
+  engine::Material* material_;
+};
+
 // One material per effect, made once from the data asset's shaders: none where the shader is
 // null or not supported on the device, or when there is no data asset. The library destroys its
 // materials with itself. Main thread only.
@@ -15,22 +33,22 @@ class MaterialLibrary {
   MaterialLibrary(const MaterialLibrary&) = delete;
   MaterialLibrary& operator=(const MaterialLibrary&) = delete;
 
-  const engine::Ref<engine::Material> gaussianBlur;
-  const engine::Ref<engine::Material> radialLine;
-  const engine::Ref<engine::Material> speedLine;
-  const engine::Ref<engine::Material> threshold;
-  const engine::Ref<engine::Material> ditherPattern;
-  const engine::Ref<engine::Material> noisePattern;
-  const engine::Ref<engine::Material> radialBlur;
-  const engine::Ref<engine::Material> chromaticDispersion;
-  const engine::Ref<engine::Material> invert;
-  const engine::Ref<engine::Material> distortionTwirl;
-  const engine::Ref<engine::Material> manga1;
-  const engine::Ref<engine::Material> manga2;
-  const engine::Ref<engine::Material> screenBroken;
-  const engine::Ref<engine::Material> oldMovie;
-  const engine::Ref<engine::Material> cartoonMotionBlur;
-  const engine::Ref<engine::Material> filterDistortionRing;
+  const LibraryMaterial gaussianBlur;
+  const LibraryMaterial radialLine;
+  const LibraryMaterial speedLine;
+  const LibraryMaterial threshold;
+  const LibraryMaterial ditherPattern;
+  const LibraryMaterial noisePattern;
+  const LibraryMaterial radialBlur;
+  const LibraryMaterial chromaticDispersion;
+  const LibraryMaterial invert;
+  const LibraryMaterial distortionTwirl;
+  const LibraryMaterial manga1;
+  const LibraryMaterial manga2;
+  const LibraryMaterial screenBroken;
+  const LibraryMaterial oldMovie;
+  const LibraryMaterial cartoonMotionBlur;
+  const LibraryMaterial filterDistortionRing;
 };
 
 }  // namespace Mox::Dravel

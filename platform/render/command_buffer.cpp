@@ -19,9 +19,20 @@ Pool& ThePool() {
 
 }  // namespace
 
+RenderCommand& CommandBuffer::Next(RenderCommand::Kind kind) {
+  if (count_ == commands_.size()) commands_.push_back({kind, {}});
+  RenderCommand& command = commands_[count_++];
+  command.kind = kind;
+  return command;
+}
+
 void CommandBuffer::Add(RenderCommand::Kind kind, std::string_view name, std::string_view call) {
   Trace(call, name);
-  commands_.push_back({kind, std::string(name)});
+  RenderCommand& command = Next(kind);
+  command.name.assign(name);
+  command.source.name.clear();
+  command.destination.name.clear();
+  command.material = nullptr;
 }
 
 void CommandBuffer::BeginSample(std::string_view name) {
@@ -43,7 +54,11 @@ void CommandBuffer::DisableShaderKeyword(std::string_view keyword) {
 void CommandBuffer::Blit(const RenderTargetIdentifier& source,
                          const RenderTargetIdentifier& destination, engine::Material* material) {
   Trace("Blit", source.name, destination.name, material ? material->name() : std::string("-"));
-  commands_.push_back({RenderCommand::Kind::Blit, {}, source, destination, material});
+  RenderCommand& command = Next(RenderCommand::Kind::Blit);
+  command.name.clear();
+  command.source = source;
+  command.destination = destination;
+  command.material = material;
 }
 
 CommandBuffer* CommandBufferPool::Get(std::string_view name) {

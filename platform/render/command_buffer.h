@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +30,8 @@ class CommandBuffer {
 
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
-  const std::vector<RenderCommand>& commands() const { return commands_; }
-  void Clear() { commands_.clear(); }
+  std::span<const RenderCommand> commands() const { return {commands_.data(), count_}; }
+  void Clear() { count_ = 0; }
 
   void BeginSample(std::string_view name);
   void EndSample(std::string_view name);
@@ -42,9 +43,13 @@ class CommandBuffer {
 
  private:
   void Add(RenderCommand::Kind kind, std::string_view name, std::string_view call);
+  RenderCommand& Next(RenderCommand::Kind kind);
 
   std::string name_;
+  // The first count_ are recorded; the rest keep their storage, so that a pooled buffer records
+  // a frame's commands without allocating.
   std::vector<RenderCommand> commands_;
+  std::size_t count_ = 0;
 };
 
 // Command buffers for reuse: Get takes a released one (or makes one), Release clears it and takes

@@ -11,8 +11,11 @@ std::string RenderTrace::Number(float value) {
 }
 
 std::string RenderTrace::Vector(engine::Vector4 value) {
-  return "(" + Number(value.x) + ", " + Number(value.y) + ", " + Number(value.z) + ", " +
-         Number(value.w) + ")";
+  std::string text;
+  for (const float part : {value.x, value.y, value.z, value.w}) {
+    text.append(text.empty() ? "(" : ", ").append(Number(part));
+  }
+  return text.append(")");
 }
 
 }  // namespace render

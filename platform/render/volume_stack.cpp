@@ -7,16 +7,23 @@
 
 namespace render {
 
+std::size_t VolumeStack::SlotOf(std::type_index type) const {
+  std::size_t slot = 0;
+  while (slot < slots_.size() && slots_[slot].type != type) ++slot;
+  return slot;
+}
+
 VolumeComponent* VolumeStack::Find(std::type_index type) const {
-  auto found = slots_.find(type);
-  return found == slots_.end() ? nullptr : found->second.blended.get();
+  const std::size_t slot = SlotOf(type);
+  return slot < slots_.size() ? slots_[slot].blended.get() : nullptr;
 }
 
 void VolumeStack::ResetToDefaults() {
-  for (const VolumeComponentTypes::Entry& entry : VolumeComponentTypes::All()) {
-    if (!slots_.contains(entry.type)) slots_.emplace(entry.type, Slot{entry.make(), entry.make()});
+  const auto& types = VolumeComponentTypes::All();
+  for (std::size_t i = slots_.size(); i < types.size(); ++i) {
+    slots_.push_back({types[i].type, types[i].make(), types[i].make()});
   }
-  for (auto& [type, slot] : slots_) {
+  for (Slot& slot : slots_) {
     const auto& blended = slot.blended->parameters();
     const auto& defaults = slot.defaults->parameters();
     for (std::size_t i = 0; i < blended.size(); ++i) blended[i]->CopyValueFrom(*defaults[i]);

@@ -2,7 +2,7 @@
 
 #include <memory>
 #include <typeindex>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/render/volume_component.h"
 
@@ -18,10 +18,13 @@ namespace render {
 // Local volumes blend nothing: no camera position is considered. Main thread only.
 class VolumeStack {
  public:
-  // The stack's component of type T; null when T is not registered.
+  // The stack's component of type T; null when T is not registered. The pass asks for sixteen
+  // types per camera and frame: each type remembers its slot.
   template <class T>
   T* GetComponent() const {
-    return static_cast<T*>(Find(typeid(T)));
+    static std::size_t slot = 0;
+    if (slot >= slots_.size() || slots_[slot].type != typeid(T)) slot = SlotOf(typeid(T));
+    return slot < slots_.size() ? static_cast<T*>(slots_[slot].blended.get()) : nullptr;
   }
   VolumeComponent* Find(std::type_index type) const;
 
@@ -30,10 +33,15 @@ class VolumeStack {
 
  private:
   struct Slot {
+    std::type_index type;
     std::unique_ptr<VolumeComponent> blended;
     std::unique_ptr<VolumeComponent> defaults;
   };
-  std::unordered_map<std::type_index, Slot> slots_;
+  // The slot of `type`, or slots_.size().
+  std::size_t SlotOf(std::type_index type) const;
+
+  // In registration order: types are only ever added.
+  std::vector<Slot> slots_;
 };
 
 // Holds the stack and blends the volumes into it. Main thread only.
