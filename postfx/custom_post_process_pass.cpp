@@ -55,7 +55,8 @@ void CustomPostProcessPass::Execute(render::ScriptableRenderContext& context,
 void CustomPostProcessPass::Render(render::CommandBuffer& cmd,
                                    render::RenderingData& renderingData) {
   if (renderingData.cameraData.isSceneViewCamera) return;
-  // The Gaussian blur has no step, whatever its IsActive answers.
+  // Asked like the others, but the Gaussian blur has no step, whatever it answers.
+  static_cast<void>(IsActive(_gaussianBlur));
   if (IsActive(_radialLine)) _doRadialLine(cmd);
   if (IsActive(_speedLine)) _doSpeedLine(cmd);
   if (IsActive(_threshold)) _doThreshold(cmd);
