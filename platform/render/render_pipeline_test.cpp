@@ -64,6 +64,12 @@ class RecordingFeature final : public ScriptableRendererFeature {
   std::vector<std::unique_ptr<SamplingPass>> passes_;
 };
 
+// Notes its late frame handler in the trace.
+class TracesLateUpdate final : public engine::Behaviour {
+ protected:
+  void LateUpdate() override { Trace("LateUpdate"); }
+};
+
 class RenderPipelineTest : public ::testing::Test {
  protected:
   ~RenderPipelineTest() override { engine::Shader::Reset(); }
@@ -116,6 +122,16 @@ TEST_F(RenderPipelineTest, BaseCamerasRenderInCreationOrderEachFollowedByItsStac
   EXPECT_EQ(feature->seen,
             (Lines{"main post _MainColor", "effects overlay _CameraColorTexture",
                    "ui final overlay _CameraColorTexture", "plain final _CameraColorTexture"}));
+}
+
+TEST_F(RenderPipelineTest, CamerasRenderAfterTheLateFrameHandlers) {
+  AddFeature("f");
+  MakeCamera("main", CameraRenderType::Base)->gameObject()->AddComponent<TracesLateUpdate>();
+  RenderPipeline pipeline(asset);
+  engine.Step(1.0 / 30);
+  trace.Clear();
+  engine.Step(1.0 / 30);
+  EXPECT_EQ(trace.lines(), (Lines{"LateUpdate", "RenderCamera main final", "AddRenderPasses f"}));
 }
 
 TEST_F(RenderPipelineTest, AStackOfDeadOrBaseCamerasLeavesTheBaseCameraFinal) {
