@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <memory>
 
 #include "platform/render/command_buffer.h"
 #include "platform/render/render_context.h"
