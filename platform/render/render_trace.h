@@ -15,9 +15,9 @@ namespace render {
 class RenderTrace {
  public:
   // The installed trace, or null.
-  static RenderTrace* active() { return installed(); }
+  static RenderTrace* active() { return installed_; }
   // Installs `trace` (null uninstalls).
-  static void Install(RenderTrace* trace) { installed() = trace; }
+  static void Install(RenderTrace* trace) { installed_ = trace; }
 
   void Record(std::string line) { lines_.push_back(std::move(line)); }
   const std::vector<std::string>& lines() const { return lines_; }
@@ -28,10 +28,8 @@ class RenderTrace {
   static std::string Vector(engine::Vector4 value);
 
  private:
-  static RenderTrace*& installed() {
-    static RenderTrace* trace = nullptr;
-    return trace;
-  }
+  // A plain variable: every recorded command asks for it.
+  static inline RenderTrace* installed_ = nullptr;
 
   std::vector<std::string> lines_;
 };
