@@ -20,6 +20,7 @@
 #include "platform/reflect/type.h"
 #include "platform/sequencer/sequencer_types.h"
 #include "platform_sdk/sdk_types.h"
+#include "postfx/postfx_types.h"
 
 namespace Mox::Dravel {
 namespace {
@@ -66,7 +67,7 @@ std::vector<Entry> BuildEntries() {
       System("Mox.Dravel.ResourceUtil"),
       System("Mox.Dravel.NetworkManager", kProvided),
       System("Mox.Dravel.HttpManager", kProvided),
-      System("Mox.Dravel.PostProcessManager"),
+      System("Mox.Dravel.PostProcessManager", kProvided),
       System("Mox.Dravel.AnimatorEventListener"),
       System("Mox.Dravel.AnimatorEventListener.AnimatorEvent"),
       System("Mox.Dravel.UIRoot"),
@@ -194,9 +195,10 @@ std::vector<Entry> BuildEntries() {
       Missing("camera render request mode"),
       Missing("camera render request output space"),
       Missing("camera render request (first addition)"),
-      Missing("render pipeline's additional camera data"),
-      Missing("volume"),
-      Missing("volume profile"),
+      Platform("render pipeline's additional camera data", "render.AdditionalCameraData",
+               kProvided),
+      Platform("volume", "render.Volume", kProvided),
+      Platform("volume profile", "render.VolumeProfile", kProvided),
       // Animation.
       Missing("animator"),
       Missing("animator override controller"),
@@ -405,6 +407,7 @@ void ScriptBindingConfig::RegisterScriptTypes(reflect::Registry& registry) {
   engine::RegisterAssetTypes(registry);
   engine::RegisterServiceTypes(registry);
   sequencer::RegisterSequencerTypes(registry);
+  RegisterPostfxTypes(registry);
   RegisterCoreTypes(registry);
   RegisterAssetScriptTypes(registry);
   RegisterLauncherTypes(registry);

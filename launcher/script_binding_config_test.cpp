@@ -32,6 +32,9 @@
 #include "platform/lua/member_policy.h"
 #include "platform/reflect/convert.h"
 #include "platform/reflect/type.h"
+#include "platform/render/additional_camera_data.h"
+#include "platform/render/volume.h"
+#include "platform/render/volume_profile.h"
 #include "platform/sequencer/director.h"
 #include "platform/sequencer/sequence_asset.h"
 #include "platform/sequencer/signal_asset.h"
@@ -565,7 +568,11 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
         {},
         {},
         hosted(engine.CreateObject<engine::Material>(engine::Ref<engine::Shader>(shader)))}},
-      {"engine.Shader", {Words("Find isSupported"), Words("Register Reset"), {}, hosted(shader)}},
+      {"engine.Shader",
+       {Words("Find isSupported EnableKeyword DisableKeyword IsKeywordEnabled"),
+        Words("Register Reset"),
+        {},
+        hosted(shader)}},
       {"engine.Sprite",
        {Words("texture rect"),
         {},
@@ -573,6 +580,34 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
         hosted(engine.CreateObject<engine::Sprite>("s", engine::Ref<engine::Texture2D>(texture),
                                                    engine::Rect{0, 0, 2, 2}))}},
       {"engine.Texture2D", {Words("width height LoadImage"), {}, {}, hosted(texture)}},
+      {"render.AdditionalCameraData",
+       {Words("renderType cameraStack renderPostProcessing"),
+        Words("Of AddToStack RemoveFromStack isSceneViewCamera colorTarget"),
+        {},
+        hosted(root->AddComponent<render::AdditionalCameraData>())}},
+      {"render.Volume",
+       {Words("Add profile isGlobal weight priority"),
+        {},
+        {},
+        hosted(root->AddComponent<render::Volume>())}},
+      {"render.VolumeProfile",
+       {Words("Create components Add"),
+        Words("Has TryGet"),
+        {},
+        hosted(engine.CreateObject<render::VolumeProfile>())}},
+      {"Mox.Dravel.PostProcessManager",
+       {Words("UpdateCartoonMotionBlur UpdateChromaticDispersionEffect UpdateDistortionTwirl "
+              "UpdateDitherPatternEffect UpdateFilterDistortionRingEffect "
+              "UpdateGaussianBlurEffect UpdateInvertEffect UpdateManga1 UpdateManga2 "
+              "UpdateNoisePatternEffect UpdateOldMovie UpdateRadialBlurEffect "
+              "UpdateRadialLineEffect UpdateScreenBroken UpdateSpeedLineEffect "
+              "UpdateThresholdEffect StartPostProcess EndPostProcess SetBloomIterations "
+              "GetBloomIntensity SetBloomIntensity GetBloomScatter SetBloomScatter "
+              "GetColorAdjustmentsPostExposure SetColorAdjustmentsPostExposure "
+              "GetColorAdjustmentsContrast SetColorAdjustmentsContrast"),
+        {},
+        Words("texture nTexture captureFrame StartCaptureFrame StopCaptureFrame "
+              "GenerateFrameTexture DestroyFrameTexture ShowFrame")}},
       {"sequencer.SequenceAsset",
        {Words("duration outputs"),
         {},

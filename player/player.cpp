@@ -16,6 +16,8 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/java/fake_platform_layer.h"
+#include "platform/render/additional_camera_data.h"
+#include "postfx/builtin_pipeline.h"
 
 namespace player {
 namespace {
@@ -79,7 +81,9 @@ void Player::BuildFirstScene() {
   persistRoot->AddComponent<Mox::Dravel::EventLog>();
   engine::GameObject::Create(kUiRootName);
   engine::GameObject::Create(kCanvasName);
-  engine::GameObject::Create(kMainCameraName)->AddComponent<engine::Camera>()->SetMainCamera(true);
+  engine::GameObject* mainCamera = engine::GameObject::Create(kMainCameraName);
+  mainCamera->AddComponent<engine::Camera>()->SetMainCamera(true);
+  mainCamera->AddComponent<render::AdditionalCameraData>();
   if (entry_) entry_(*persistRoot);
 }
 
@@ -119,6 +123,7 @@ std::string Player::RunFrames(const std::string& data, const std::string& persis
   engine::Application::SetDataPath(data);
   engine::Application::SetPlatform(options_.platform);
   BuildFirstScene();
+  const std::unique_ptr<render::RenderPipeline> pipeline = Mox::Dravel::BuiltinPipeline::Install();
 
   const Clock::time_point start = Clock::now();
   Clock::time_point last = start;

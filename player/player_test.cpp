@@ -11,7 +11,10 @@
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/material.h"
 #include "platform/engine/time.h"
+#include "platform/render/volume.h"
+#include "postfx/post_process_manager.h"
 
 namespace player {
 namespace {
@@ -63,6 +66,22 @@ class QuitsEarly : public engine::Behaviour {
     if (++frames == 3) engine::Application::Quit();
   }
   void OnApplicationQuit() override { ++quitHeard; }
+};
+
+// Reads, each frame, what the pipeline last wrote into the old-movie effect's material.
+class ReadsOldMovie : public engine::Behaviour {
+ public:
+  static inline float amount = -1;
+
+ protected:
+  void Update() override {
+    for (engine::Object* object : engine::Engine::Current().AllObjects()) {
+      auto* material = dynamic_cast<engine::Material*>(object);
+      if (material && material->name() == "Dravel/PostProcess/OldMovie") {
+        amount = material->GetFloat("_amount");
+      }
+    }
+  }
 };
 
 class PlayerTest : public ::testing::Test {
@@ -140,6 +159,19 @@ TEST_F(PlayerTest, AMissingAppPackageFailsStartUp) {
   Player player(options);
   EXPECT_NE(player.Run(), 0);
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "the app package folder does not exist"));
+}
+
+TEST_F(PlayerTest, ThePipelineRendersTheMainCameraWithThePostProcessPass) {
+  options.frames = 3;
+  Player player(options, [](engine::GameObject& persistRoot) {
+    auto* profile = engine::Engine::Current().CreateObject<render::VolumeProfile>("profile");
+    persistRoot.AddComponent<render::Volume>()->SetProfile(profile);
+    persistRoot.AddComponent<ReadsOldMovie>();
+    Mox::Dravel::PostProcessManager::UpdateOldMovie(profile, true, 0.5f);
+    Mox::Dravel::PostProcessManager::StartPostProcess(engine::Camera::main());
+  });
+  EXPECT_EQ(player.Run(), 0);
+  EXPECT_FLOAT_EQ(ReadsOldMovie::amount, 0.5f);
 }
 
 }  // namespace

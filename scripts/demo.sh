@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the release preset and runs the player on the example content, with the native
-# platform layer answering from the example's answers file, then on the platform SDK example.
-# Then the hot update example: the
-# player runs twice on one persistent folder against a loopback content server that offers the
-# next content build; the first run updates, the second runs the updated content.
+# platform layer answering from the example's answers file. Then the post-processing example:
+# effects switched on from a script with values out of range, the stored values logged. Then
+# the platform SDK example. Then the hot update example: the player runs twice on one
+# persistent folder against a loopback content server that offers the next content build; the
+# first run updates, the second runs the updated content.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,12 @@ mkdir -p "$shipped" "$persistent"
 
 "$bin/dravel-player" --data "$shipped" --persistent "$persistent" --frames 90 \
   --native "$shipped/native_answers.json" "$@"
+
+echo "== post-processing example"
+postfx=build/release/examples/postfx
+rm -rf "$postfx"
+"$bin/dravel-pack" examples/postfx "$postfx/shipped"
+"$bin/dravel-player" --data "$postfx/shipped" --persistent "$postfx/persistent" --frames 30
 
 # The platform SDK example: configuration from the app package, the device id and a signature.
 sdk=build/release/examples/sdk

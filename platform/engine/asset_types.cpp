@@ -27,7 +27,10 @@ void RegisterAssetTypes(reflect::Registry& registry) {
   reflect::Class<Shader>("engine.Shader", registry)
       .Base<Object>()
       .StaticMethod("Find", [](std::string name) { return Shader::Find(name); })
-      .Property("isSupported", &Shader::isSupported);
+      .Property("isSupported", &Shader::isSupported)
+      .StaticMethod("EnableKeyword", [](std::string k) { Shader::EnableKeyword(k); })
+      .StaticMethod("DisableKeyword", [](std::string k) { Shader::DisableKeyword(k); })
+      .StaticMethod("IsKeywordEnabled", [](std::string k) { return Shader::IsKeywordEnabled(k); });
   reflect::Class<Material>("engine.Material", registry)
       .Base<Object>()
       .Property(

@@ -38,7 +38,8 @@ enum class FramePhase {
 //  6. Update of every started, enabled, active component (creation order)
 //  7. routines resume: next frame, seconds, real-time seconds, predicates, operations
 //  8. AfterUpdate hooks, then Sequencing hooks (the sequencer's directors)
-//  9. LateUpdate (creation order), then AfterLateUpdate hooks
+//  9. LateUpdate (creation order), then AfterLateUpdate hooks (the render pipeline renders its
+//     cameras in one of them)
 // 10. routines waiting for the end of the frame resume
 // 11. objects given to Destroy are destroyed; destroyed objects' memory is released
 class Engine {

@@ -16,6 +16,7 @@ float Material::GetFloat(std::string_view property) const {
 
 void Material::SetFloat(std::string_view property, float value) {
   floats_.insert_or_assign(std::string(property), value);
+  Observe(PropertyWrite::Kind::Float, property, {value, 0, 0, 0});
 }
 
 int Material::GetInt(std::string_view property) const {
@@ -24,6 +25,7 @@ int Material::GetInt(std::string_view property) const {
 
 void Material::SetInt(std::string_view property, int value) {
   ints_.insert_or_assign(std::string(property), value);
+  Observe(PropertyWrite::Kind::Int, property, {static_cast<float>(value), 0, 0, 0});
 }
 
 Vector4 Material::GetVector(std::string_view property) const {
@@ -32,6 +34,7 @@ Vector4 Material::GetVector(std::string_view property) const {
 
 void Material::SetVector(std::string_view property, Vector4 value) {
   vectors_.insert_or_assign(std::string(property), value);
+  Observe(PropertyWrite::Kind::Vector, property, value);
 }
 
 Color Material::GetColor(std::string_view property) const {
@@ -40,6 +43,7 @@ Color Material::GetColor(std::string_view property) const {
 
 void Material::SetColor(std::string_view property, Color value) {
   colors_.insert_or_assign(std::string(property), value);
+  Observe(PropertyWrite::Kind::Color, property, {value.r, value.g, value.b, value.a});
 }
 
 bool Material::HasProperty(std::string_view property) const {

@@ -20,6 +20,15 @@ class Material final : public Object {
  public:
   static constexpr const char* kMainTextureProperty = "_MainTex";
 
+  // One numeric property write, as a write observer hears it; a colour arrives as (r, g, b, a).
+  struct PropertyWrite {
+    enum class Kind { Float, Int, Vector, Color };
+    Kind kind;
+    std::string_view property;
+    Vector4 value;
+  };
+  using WriteObserver = void (*)(const Material& material, const PropertyWrite& write);
+
   explicit Material(Ref<Shader> shader, std::string name = {})
       : Object(std::move(name)), shader_(std::move(shader)) {}
   // A copy of another material's shader, values and keywords, under a name of its own.
@@ -53,6 +62,10 @@ class Material final : public Object {
   void SetColor(std::string_view property, Color value);
   bool HasProperty(std::string_view property) const;
 
+  // Told of every numeric property write once it is made: the render pipeline traces the
+  // writes on its internal materials. None by default.
+  void SetWriteObserver(WriteObserver observer) { observer_ = observer; }
+
   void EnableKeyword(std::string_view keyword) { keywords_.emplace(keyword); }
   void DisableKeyword(std::string_view keyword);
   bool IsKeywordEnabled(std::string_view keyword) const { return keywords_.contains(keyword); }
@@ -69,7 +82,12 @@ class Material final : public Object {
     return found == table.end() ? V{} : found->second;
   }
 
+  void Observe(PropertyWrite::Kind kind, std::string_view property, Vector4 value) const {
+    if (observer_ != nullptr) observer_(*this, {kind, property, value});
+  }
+
   Ref<Shader> shader_;
+  WriteObserver observer_ = nullptr;
   Table<Ref<Texture2D>> textures_;
   Table<float> floats_;
   Table<int> ints_;

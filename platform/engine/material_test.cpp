@@ -80,5 +80,40 @@ TEST_F(MaterialTest, KeywordsSwitchOnAndOff) {
   EXPECT_EQ(material->shaderKeywords(), std::vector<std::string>{"_EMISSION"});
 }
 
+TEST_F(MaterialTest, GlobalKeywordsSwitchForEveryShaderUntilReset) {
+  Shader::EnableKeyword("HIGH");
+  Shader::EnableKeyword("LOWEND");
+  Shader::DisableKeyword("LOWEND");
+  Shader::DisableKeyword("_NEVER_ON");
+  EXPECT_TRUE(Shader::IsKeywordEnabled("HIGH"));
+  EXPECT_FALSE(Shader::IsKeywordEnabled("LOWEND"));
+  Shader::Reset();
+  EXPECT_FALSE(Shader::IsKeywordEnabled("HIGH"));
+}
+
+std::vector<std::string> observedWrites;
+
+void RecordWrite(const Material& material, const Material::PropertyWrite& write) {
+  observedWrites.push_back(material.name() + " " + std::string(write.property) + " " +
+                           std::to_string(static_cast<int>(write.kind)) + " " +
+                           std::to_string(write.value.x) + " " + std::to_string(write.value.w));
+}
+
+TEST_F(MaterialTest, TheWriteObserverHearsEachNumericWriteWithItsValue) {
+  observedWrites.clear();
+  auto* material = engine.CreateObject<Material>(Shader::Find("Custom/Lit"), "m");
+  material->SetFloat("_Before", 1);
+  material->SetWriteObserver(&RecordWrite);
+  material->SetFloat("_Glossiness", 0.5f);
+  material->SetInt("_Stencil", 3);
+  material->SetVector("_Wind", {1, 2, 3, 4});
+  material->SetColor("_Color", {0.25f, 0, 0, 1});
+  EXPECT_EQ(observedWrites,
+            (std::vector<std::string>{
+                "m _Glossiness 0 0.500000 0.000000", "m _Stencil 1 3.000000 0.000000",
+                "m _Wind 2 1.000000 4.000000", "m _Color 3 0.250000 1.000000"}));
+  EXPECT_FLOAT_EQ(material->GetFloat("_Glossiness"), 0.5f);
+}
+
 }  // namespace
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "platform/engine/engine.h"
 
@@ -16,6 +17,11 @@ struct KnownShader {
 std::map<std::string, KnownShader, std::less<>>& KnownShaders() {
   static std::map<std::string, KnownShader, std::less<>> shaders;
   return shaders;
+}
+
+std::set<std::string, std::less<>>& GlobalKeywords() {
+  static std::set<std::string, std::less<>> keywords;
+  return keywords;
 }
 
 }  // namespace
@@ -47,6 +53,21 @@ Shader* Shader::Find(std::string_view name) {
 
 void Shader::Reset() {
   KnownShaders().clear();
+  GlobalKeywords().clear();
+}
+
+void Shader::EnableKeyword(std::string_view keyword) {
+  GlobalKeywords().emplace(keyword);
+}
+
+void Shader::DisableKeyword(std::string_view keyword) {
+  if (auto found = GlobalKeywords().find(keyword); found != GlobalKeywords().end()) {
+    GlobalKeywords().erase(found);
+  }
+}
+
+bool Shader::IsKeywordEnabled(std::string_view keyword) {
+  return GlobalKeywords().contains(keyword);
 }
 
 bool Shader::HasProperty(std::string_view property) const {

@@ -30,8 +30,13 @@ class Shader final : public Object {
   static bool IsKnown(std::string_view name);
   // The shader of that name, made on its first find in this engine; null for an unknown name.
   static Shader* Find(std::string_view name);
-  // Forgets every registered shader.
+  // Forgets every registered shader and every global keyword.
   static void Reset();
+
+  // Keywords switched for every shader at once (a pass's command buffer switches them).
+  static void EnableKeyword(std::string_view keyword);
+  static void DisableKeyword(std::string_view keyword);
+  static bool IsKeywordEnabled(std::string_view keyword);
 
   bool isSupported() const { return description_.supported; }
   bool HasProperty(std::string_view property) const;

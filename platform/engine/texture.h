@@ -9,6 +9,9 @@
 
 namespace engine {
 
+// How a texture is sampled between its pixels.
+enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
+
 // Pixels of an image decoded from PNG or JPEG bytes, or why there are none.
 struct DecodedImage {
   int width = 0;
