@@ -214,6 +214,16 @@ TEST_F(AdvertTest, WithoutRetriesOneAttemptAndNothingStored) {
   EXPECT_EQ(Stored(), "");
 }
 
+TEST_F(AdvertTest, AFailedSaveOfTheStoreIsLogged) {
+  InitSdk({"TestAdvertHandler"});
+  Failing();
+  std::ofstream(root / "blocker") << "a file where the store's folder would go";
+  engine::Application::SetPersistentDataPath((root / "blocker" / "prefs").string());
+  Upload(1);
+  ASSERT_TRUE(StepUntil([&] { return log.Contains("the settings store was not saved"); }));
+  EXPECT_EQ(StoredIds(Stored()), "1");
+}
+
 TEST_F(AdvertTest, UploadsThatFailInTheEndAreStoredInTheOrderTheyFailed) {
   InitSdk({"TestAdvertHandler"});
   Failing();

@@ -51,7 +51,7 @@ engine::Routine CVRequest::Send(engine::WebRequest& request) {
 
 bool CVRequest::SendAndWait(engine::WebRequest& request) {
   request.SendWebRequest();
-  if (request.Wait(Timeout())) return true;
+  if (request.Wait(Timeout() + kGraceSeconds)) return true;
   request.Dispose();
   return false;
 }

@@ -14,6 +14,7 @@ namespace CorvelFramework {
 class CVRequest {
  public:
   static constexpr int kTimeoutSeconds = 15;
+  static constexpr double kGraceSeconds = 1;
 
   static int Timeout();
   // For host tests; 0 or less restores kTimeoutSeconds.
@@ -29,8 +30,9 @@ class CVRequest {
 
   // Sends the request and ends once it is done. The request must outlive the routine.
   static engine::Routine Send(engine::WebRequest& request);
-  // Sends the request and blocks until it is done or the timeout has passed; false, with the
-  // request disposed, when it ran out of time (engine::WebRequest::kTimeoutError).
+  // Sends the request and blocks until it is done: the transfer's own timeout ends it, with
+  // engine::WebRequest::kTimeoutError. Should the pump not report it within a grace second
+  // more, the request is disposed and false returned.
   static bool SendAndWait(engine::WebRequest& request);
   // A successful transport with a 2xx answer.
   static bool Succeeded(const engine::WebRequest& request);
