@@ -11,7 +11,7 @@
 #include "net/network_manager.h"
 #include "net/network_manager_test_fixture.h"
 #include "net/ws_url.h"
-#include "platform/websocket/trust_store.h"
+#include "platform/engine/trust_store.h"
 #include "tests/peers/loopback_port.h"
 #include "tests/peers/ws_game_server.h"
 #include "tests/peers/ws_test_authority.h"
@@ -49,7 +49,7 @@ class WsNetworkManagerTest : public ::testing::Test {
       if (onMessage) onMessage(messages.back());
     });
   }
-  ~WsNetworkManagerTest() override { websocket::TrustStore::Reset(); }
+  ~WsNetworkManagerTest() override { engine::TrustStore::Reset(); }
 
   bool StepUntil(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -110,7 +110,7 @@ TEST(GameServerWebSocketUrlTest, AddsThePortWhenAboveZeroAndThePathOfTheScheme) 
 
 TEST_F(WsNetworkManagerTest, ConnectsOverWsAndWssToTheirPathsAndReportsConnectSuccess) {
   peers::WsTestAuthority authority;
-  websocket::TrustStore::AddAuthority(authority.certificatePem());
+  engine::TrustStore::AddAuthority(authority.certificatePem());
   WsGameServer secure(authority.Issue({"DNS:localhost", "IP:127.0.0.1"}));
   struct Case {
     std::string host;

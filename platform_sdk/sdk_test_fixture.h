@@ -4,13 +4,19 @@
 
 #include "assets/asset_test_content.h"
 #include "platform/engine/player_prefs.h"
+#include "platform/engine/trust_store.h"
 #include "platform/java/java_class.h"
 #include "platform_sdk/corvel.h"
 #include "platform_sdk/corvel_native.h"
+#include "platform_sdk/cv_advert_http.h"
+#include "platform_sdk/cv_advert_module.h"
 #include "platform_sdk/cv_config_module.h"
 #include "platform_sdk/cv_coroutine_starter.h"
 #include "platform_sdk/cv_module_manager.h"
+#include "platform_sdk/cv_request.h"
+#include "platform_sdk/cv_stats_module.h"
 #include "platform_sdk/cv_util.h"
+#include "platform_sdk/log_persistence_controller.h"
 
 namespace CorvelFramework {
 
@@ -21,6 +27,12 @@ inline void ResetSdkState() {
   CVConfigModule::Reset();
   CorvelNative::Reset();
   CVCoroutineStarterManager::Reset();
+  CVStatsModule::Reset();
+  CVAdvertModule::Reset();
+  CVAdvertHttp::Reset();
+  LogPersistenceController::Reset();
+  CVRequest::SetTimeout(0);
+  engine::TrustStore::Reset();
   CorvelBasecore::CVUtil::SetClock({});
   java::JavaRegistry::Reset();
   engine::PlayerPrefs::Reset();

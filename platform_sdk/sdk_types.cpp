@@ -18,6 +18,7 @@
 #include "platform_sdk/cv_module_manager.h"
 #include "platform_sdk/cv_util.h"
 #include "platform_sdk/logger.h"
+#include "platform_sdk/stats_types.h"
 
 namespace CorvelFramework {
 namespace {
@@ -265,6 +266,7 @@ void RegisterSdkTypes(reflect::Registry& registry) {
   RegisterModules(registry);
   RegisterFacade(registry);
   RegisterUtil(registry);
+  RegisterStatsTypes(registry);
 }
 
 }  // namespace CorvelFramework

@@ -1,6 +1,10 @@
 #include "platform/engine/web_request.h"
 
 #include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <exception>
@@ -9,6 +13,7 @@
 
 #include "platform/engine/http_transfer_rule.h"
 #include "platform/engine/relative_path.h"
+#include "platform/engine/trust_store.h"
 #include "platform/engine/web_request_pump.h"
 
 namespace engine {
@@ -83,6 +88,24 @@ std::string FileUrl(const std::filesystem::path& path) {
     rest.remove_prefix(slash + 1);
   }
   return url;
+}
+
+// Adds the trust store's authorities to the system's for https:// transfers; peer and host-name
+// verification stay as libcurl sets them (on).
+CURLcode TrustAddedAuthorities(CURL*, void* sslContext, void*) {
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+  for (const std::string& pem : TrustStore::AddedAuthorities()) {
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    if (bio == nullptr) return CURLE_OUT_OF_MEMORY;
+    while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+      X509_STORE_add_cert(store, certificate);
+      X509_free(certificate);
+    }
+    BIO_free(bio);
+    // The read ends on "no more certificates", which is no failure of the transfer.
+    ERR_clear_error();
+  }
+  return CURLE_OK;
 }
 
 bool IsJarUrl(std::string_view url) {
@@ -250,6 +273,7 @@ void WebRequest::SetTransferOptions(const std::string& transferUrl) {
   curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &WebRequest::AppendHeader);
   curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(easy_, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds_));
+  curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &TrustAddedAuthorities);
   HttpTransferRule::FollowRedirects(easy_);
   if (!requestBody_) {
     curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);

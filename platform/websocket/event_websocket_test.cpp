@@ -229,7 +229,7 @@ class SecureEventWebSocketTest : public EventWebSocketTest {
 };
 
 TEST_F(SecureEventWebSocketTest, OpensWhenTheServerIsTrustedForTheNameAndSendsTheName) {
-  TrustStore::AddAuthority(authority.certificatePem());
+  engine::TrustStore::AddAuthority(authority.certificatePem());
   peers::WsGameServer server(authority.Issue({"DNS:localhost", "IP:127.0.0.1"}));
   server.SetEcho(true);
   struct Case {
@@ -254,8 +254,8 @@ TEST_F(SecureEventWebSocketTest, RefusesAnUntrustedServerAndOneForAnotherName) {
   };
   for (const Case& setting : {Case{false, {"DNS:localhost", "IP:127.0.0.1"}},
                               Case{true, {"DNS:other.test", "IP:127.0.0.2"}}}) {
-    TrustStore::Reset();
-    if (setting.trusted) TrustStore::AddAuthority(authority.certificatePem());
+    engine::TrustStore::Reset();
+    if (setting.trusted) engine::TrustStore::AddAuthority(authority.certificatePem());
     peers::WsGameServer server(authority.Issue(setting.names));
     for (const std::string host : {"localhost", "127.0.0.1"}) {
       seen = Seen();

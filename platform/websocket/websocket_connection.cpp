@@ -24,8 +24,8 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include "platform/engine/trust_store.h"
 #include "platform/websocket/io_thread.h"
-#include "platform/websocket/trust_store.h"
 
 namespace websocket {
 namespace {
@@ -53,7 +53,7 @@ std::unique_ptr<ssl::context> MakeTlsContext() {
   // A machine without a system store still trusts the authorities added to the trust store.
   error_code noSystemStore;
   context->set_default_verify_paths(noSystemStore);
-  for (const std::string& pem : TrustStore::AddedAuthorities()) {
+  for (const std::string& pem : engine::TrustStore::AddedAuthorities()) {
     context->add_certificate_authority(asio::buffer(pem));
   }
   context->set_verify_mode(ssl::verify_peer);

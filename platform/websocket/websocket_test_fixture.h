@@ -9,7 +9,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
-#include "platform/websocket/trust_store.h"
+#include "platform/engine/trust_store.h"
 #include "tests/peers/ws_game_server.h"
 
 namespace websocket {
@@ -17,7 +17,7 @@ namespace websocket {
 // An engine to step, and the URL of a loopback peer.
 class WebSocketPeerTest : public ::testing::Test {
  protected:
-  ~WebSocketPeerTest() override { TrustStore::Reset(); }
+  ~WebSocketPeerTest() override { engine::TrustStore::Reset(); }
 
   // Steps frames until the condition holds; false after the deadline.
   bool StepUntil(const std::function<bool()>& done,

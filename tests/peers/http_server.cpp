@@ -4,13 +4,16 @@
 #include <utility>
 
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 
 #include <algorithm>
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <type_traits>
 
 namespace peers {
 
@@ -18,6 +21,7 @@ namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = net::ip::tcp;
+using TlsStream = net::ssl::stream<tcp::socket>;
 
 namespace {
 
@@ -91,6 +95,8 @@ std::optional<std::string> HttpRequestRecord::Header(std::string_view name) cons
 }
 
 struct HttpServer::Io {
+  // Before the context: sessions still pending when the context goes use it.
+  std::optional<net::ssl::context> tls;
   net::io_context context;
   tcp::acceptor acceptor{context};
   // Both touched on the server's thread only.
@@ -98,10 +104,25 @@ struct HttpServer::Io {
   std::vector<std::weak_ptr<net::steady_timer>> heldAnswers;
 };
 
-// One connection: reads requests one after another and answers each in turn.
-class HttpServer::Session : public std::enable_shared_from_this<Session> {
+// One connection, plain or TLS: reads requests one after another and answers each in turn.
+template <class Stream>
+class HttpServer::Session : public std::enable_shared_from_this<Session<Stream>> {
  public:
-  Session(HttpServer& server, tcp::socket socket) : server_(server), socket_(std::move(socket)) {}
+  Session(HttpServer& server, Stream socket) : server_(server), socket_(std::move(socket)) {}
+
+  void Begin() {
+    if constexpr (std::is_same_v<Stream, TlsStream>) {
+      socket_.async_handshake(net::ssl::stream_base::server,
+                              [self = this->shared_from_this()](beast::error_code error) {
+                                if (!error) self->ReadRequest();
+                              });
+    } else {
+      ReadRequest();
+    }
+  }
+
+ private:
+  using std::enable_shared_from_this<Session<Stream>>::shared_from_this;
 
   void ReadRequest() {
     parser_.emplace();
@@ -112,7 +133,6 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
                      });
   }
 
- private:
   void OnRequest() {
     auto& request = parser_->get();
     HttpRequestRecord record{std::string(request.method_string()),
@@ -197,17 +217,17 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
       return;
     }
     beast::error_code ignored;
-    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    beast::get_lowest_layer(socket_).shutdown(tcp::socket::shutdown_send, ignored);
   }
 
   void Close() {
     beast::error_code ignored;
-    socket_.shutdown(tcp::socket::shutdown_both, ignored);
-    socket_.close(ignored);
+    beast::get_lowest_layer(socket_).shutdown(tcp::socket::shutdown_both, ignored);
+    beast::get_lowest_layer(socket_).close(ignored);
   }
 
   HttpServer& server_;
-  tcp::socket socket_;
+  Stream socket_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   http::response<http::string_body> response_;
@@ -217,7 +237,12 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
   bool keepAlive_ = false;
 };
 
-HttpServer::HttpServer() : io_(std::make_unique<Io>()) {
+HttpServer::HttpServer(std::optional<TlsIdentity> identity) : io_(std::make_unique<Io>()) {
+  if (identity) {
+    auto& tls = io_->tls.emplace(net::ssl::context::tls_server);
+    tls.use_certificate_chain(net::buffer(identity->certificatePem));
+    tls.use_private_key(net::buffer(identity->privateKeyPem), net::ssl::context::pem);
+  }
   tcp::endpoint endpoint(net::ip::address_v4::loopback(), 0);
   io_->acceptor.open(endpoint.protocol());
   io_->acceptor.set_option(net::socket_base::reuse_address(true));
@@ -235,7 +260,8 @@ HttpServer::~HttpServer() {
 }
 
 std::string HttpServer::Url(std::string_view target) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + std::string(target);
+  const char* scheme = io_->tls ? "https" : "http";
+  return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + std::string(target);
 }
 
 void HttpServer::Route(std::string path, HttpHandler handler) {
@@ -286,7 +312,11 @@ std::size_t HttpServer::RequestCount() const {
 void HttpServer::Accept() {
   io_->acceptor.async_accept([this](beast::error_code error, tcp::socket socket) {
     if (error == net::error::operation_aborted) return;
-    if (!error) std::make_shared<Session>(*this, std::move(socket))->ReadRequest();
+    if (!error && io_->tls) {
+      std::make_shared<Session<TlsStream>>(*this, TlsStream(std::move(socket), *io_->tls))->Begin();
+    } else if (!error) {
+      std::make_shared<Session<tcp::socket>>(*this, std::move(socket))->Begin();
+    }
     Accept();
   });
 }

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/peers/ws_test_authority.h"
+
 namespace peers {
 
 using HttpFields = std::vector<std::pair<std::string, std::string>>;
@@ -54,16 +56,17 @@ HttpHandler FailFirst(int count, unsigned status, HttpHandler handler);
 
 // A loopback HTTP/1.1 server for tests: listens on 127.0.0.1 at an ephemeral port from its
 // construction to its destruction, on its own thread, answering from routes and recording every
-// request. Requests without a route get 404. Any thread may call it.
+// request. Requests without a route get 404. With an identity it speaks HTTPS only. Any thread may
+// call it.
 class HttpServer {
  public:
-  HttpServer();
+  explicit HttpServer(std::optional<TlsIdentity> identity = std::nullopt);
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
   ~HttpServer();
 
   unsigned short port() const { return port_; }
-  // "http://127.0.0.1:<port>" followed by the target.
+  // "http://127.0.0.1:<port>" (https with an identity) followed by the target.
   std::string Url(std::string_view target) const;
 
   // Answers requests whose path is exactly this one.
@@ -82,6 +85,7 @@ class HttpServer {
   std::size_t RequestCount() const;
 
  private:
+  template <class Stream>
   class Session;
   struct Io;  // the Asio side, kept out of this header
 

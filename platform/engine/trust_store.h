@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-namespace websocket {
+namespace engine {
 
-// The certificate authorities that wss:// connections trust: the system's own, plus those added
-// here (PEM), as a device's trust store would hold them. Any thread.
+// The certificate authorities that TLS connections (wss:// and https://) trust: the system's own,
+// plus those added here (PEM), as a device's trust store would hold them. Any thread.
 class TrustStore {
  public:
   static void AddAuthority(std::string certificatePem);
@@ -15,4 +15,4 @@ class TrustStore {
   static std::vector<std::string> AddedAuthorities();
 };
 
-}  // namespace websocket
+}  // namespace engine

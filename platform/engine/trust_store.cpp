@@ -1,8 +1,8 @@
-#include "platform/websocket/trust_store.h"
+#include "platform/engine/trust_store.h"
 
 #include <mutex>
 
-namespace websocket {
+namespace engine {
 namespace {
 
 struct Authorities {
@@ -32,4 +32,4 @@ std::vector<std::string> TrustStore::AddedAuthorities() {
   return State().pems;
 }
 
-}  // namespace websocket
+}  // namespace engine
