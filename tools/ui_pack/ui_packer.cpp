@@ -94,8 +94,8 @@ std::vector<std::uint8_t> DrawPage(const std::vector<SourceImage*>& images, int 
     width = std::max(width, image->x + image->pixels.width);
     height = std::max(height, image->y + image->pixels.height);
   }
-  engine::DecodedImage canvas{width, height,
-                              std::vector<std::uint8_t>(std::size_t(width) * height * 4, 0), {}};
+  engine::DecodedImage canvas{
+      width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 0), {}};
   for (const SourceImage* image : images) {
     if (image->page != page) continue;
     const std::size_t rowBytes = std::size_t(image->pixels.width) * 4;
@@ -130,11 +130,13 @@ Loomkit::ListLayout LayoutOf(const std::string& name) {
 }
 
 ChildKind KindOf(const std::string& name) {
-  static const std::map<std::string, ChildKind> kinds{
-      {"image", ChildKind::Image},   {"text", ChildKind::Text},
-      {"graph", ChildKind::Graph},   {"group", ChildKind::Group},
-      {"component", ChildKind::Component}, {"loader", ChildKind::Loader},
-      {"list", ChildKind::List}};
+  static const std::map<std::string, ChildKind> kinds{{"image", ChildKind::Image},
+                                                      {"text", ChildKind::Text},
+                                                      {"graph", ChildKind::Graph},
+                                                      {"group", ChildKind::Group},
+                                                      {"component", ChildKind::Component},
+                                                      {"loader", ChildKind::Loader},
+                                                      {"list", ChildKind::List}};
   auto found = kinds.find(name);
   if (found == kinds.end()) throw Failed("unknown child kind \"" + name + "\"");
   return found->second;
@@ -153,8 +155,10 @@ class Builder {
   PackageDescription Build(const Json& source) {
     package_.name = name_;
     package_.id = source.value("id", name_);
-    for (const Json& file : source.value("images", Json::array())) AddImage(file.get<std::string>());
-    for (const Json& file : source.value("sounds", Json::array())) AddSound(file.get<std::string>());
+    for (const Json& file : source.value("images", Json::array()))
+      AddImage(file.get<std::string>());
+    for (const Json& file : source.value("sounds", Json::array()))
+      AddSound(file.get<std::string>());
     const Json components = source.value("components", Json::array());
     // Ids first: children may name components described after them.
     for (const Json& component : components) {
@@ -267,8 +271,8 @@ class Builder {
         break;
       }
       case ChildKind::Component:
-        child.source = LocalSource(componentIds_, source.at("component").get<std::string>(),
-                                   "component");
+        child.source =
+            LocalSource(componentIds_, source.at("component").get<std::string>(), "component");
         break;
       case ChildKind::Loader:
         child.source = source.value("url", "");

@@ -22,7 +22,7 @@ class UIPacker {
   static constexpr int kAtlasPadding = 1;
 
   struct Result {
-    std::string error;  // empty on success
+    std::string error;              // empty on success
     std::vector<std::string> keys;  // every written file, relative to CONTENT, sorted
     bool ok() const { return error.empty(); }
   };

@@ -34,8 +34,8 @@ class UIPackerTest : public ::testing::Test {
     std::ofstream(package / file, std::ios::binary) << text;
   }
   void WritePng(const std::string& file, int width, int height) {
-    engine::DecodedImage image{width, height,
-                               std::vector<std::uint8_t>(std::size_t(width) * height * 4, 200), {}};
+    engine::DecodedImage image{
+        width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 200), {}};
     const auto bytes = engine::Texture2D("png", std::move(image)).EncodeToPNG();
     fs::create_directories((package / file).parent_path());
     std::ofstream(package / file, std::ios::binary)
@@ -62,9 +62,9 @@ TEST_F(UIPackerTest, ComponentsImagesAndASoundGiveTheContentKeys) {
   const UIPacker::Result result = UIPacker::Pack(package, content);
 
   ASSERT_TRUE(result.ok()) << result.error;
-  EXPECT_EQ(result.keys, (std::vector<std::string>{"LOOM/Login/Login_atlas0.png",
-                                                    "LOOM/Login/Login_lmk.bytes",
-                                                    "Login_click.mp3"}));
+  EXPECT_EQ(result.keys,
+            (std::vector<std::string>{"LOOM/Login/Login_atlas0.png", "LOOM/Login/Login_lmk.bytes",
+                                      "Login_click.mp3"}));
   for (const auto& key : result.keys) EXPECT_TRUE(fs::is_regular_file(content / key)) << key;
   std::ifstream in(content / "LOOM/Login/Login_lmk.bytes", std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
@@ -92,8 +92,8 @@ TEST_F(UIPackerTest, BadSourcesFailClearlyAndWriteNothing) {
   const Case cases[] = {
       {"missing image", R"({"images": ["gone.png"]})", "image \"gone.png\" is missing"},
       {"image outside the folder", R"({"images": ["../x.png"]})", "is not a file of the package"},
-      {"duplicate names",
-       R"({"images": ["bg.png"], "components": [{"name": "bg"}]})", "duplicate item name \"bg\""},
+      {"duplicate names", R"({"images": ["bg.png"], "components": [{"name": "bg"}]})",
+       "duplicate item name \"bg\""},
       {"duplicate children",
        R"({"components": [{"name": "A", "children": [{"kind": "text", "name": "t"},
            {"kind": "text", "name": "t"}]}]})",
