@@ -22,13 +22,15 @@ engine::Vector2 Rotate(engine::Vector2 v, float degrees) {
 }  // namespace
 
 void DisplayObjectInfo::OnDestroy() {
-  if (auto shown = displayObject.lock()) shown->OnEngineObjectDestroyed();
+  if (displayObject != nullptr) displayObject->OnEngineObjectDestroyed();
 }
 
 DisplayObject::DisplayObject(const std::string& name) : name_(name) {
   engine::GameObject* created = engine::GameObject::Create(name);
   gameObject_ = created;
-  info_ = created->AddComponent<DisplayObjectInfo>();
+  DisplayObjectInfo* info = created->AddComponent<DisplayObjectInfo>();
+  info->displayObject = this;
+  info_ = info;
 }
 
 DisplayObject::DisplayObject(engine::GameObject* existing)
@@ -126,7 +128,7 @@ void DisplayObject::Dispose() {
   if (disposed_) return;
   disposed_ = true;
   if (parent_ != nullptr) parent_->RemoveChild(this);
-  if (info_ != nullptr && engine::Alive(info_)) info_->displayObject.reset();
+  if (DisplayObjectInfo* info = info_.get()) info->displayObject = nullptr;
   info_ = nullptr;
   engine::GameObject* object = gameObject_.get();
   gameObject_ = nullptr;
@@ -137,7 +139,7 @@ void DisplayObject::Dispose() {
 void DisplayObject::OnEngineObjectDestroyed() {
   const ExternalTeardown teardown;
   // Kept alive here: the disposal may drop the last other holder of either object.
-  const std::shared_ptr<DisplayObject> self = shared_from_this();
+  const std::shared_ptr<DisplayObject> self = weak_from_this().lock();
   std::shared_ptr<GObject> shown = owner ? owner->shared_from_this() : nullptr;
   if (shown) {
     shown->Dispose();

@@ -22,7 +22,8 @@ class DisplayObjectInfo final : public engine::Behaviour {
  public:
   void OnDestroy() override;
 
-  std::weak_ptr<DisplayObject> displayObject;
+  // Cleared by the display object when it is disposed or goes away first.
+  DisplayObject* displayObject = nullptr;
 };
 
 // One engine object of the UI, positioned in its parent container's space: x to the right, y
@@ -106,7 +107,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   static inline int s_externalTeardown = 0;
 
   engine::Ref<engine::GameObject> gameObject_;
-  DisplayObjectInfo* info_ = nullptr;
+  engine::Ref<DisplayObjectInfo> info_;
   bool ownsObject_ = true;
   Container* parent_ = nullptr;
   std::string name_;

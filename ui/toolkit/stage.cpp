@@ -17,7 +17,7 @@ namespace Loomkit {
 
 void StageEngine::OnDestroy() {
   std::unique_ptr<Stage>& slot = Stage::Slot();
-  if (!slot || slot->gameObject() != gameObject()) return;
+  if (!slot || slot.get() != stage) return;
   // The engine is destroying the stage's whole tree: nothing of it is destroyed a second time.
   const DisplayObject::ExternalTeardown teardown;
   const std::unique_ptr<Stage> gone = std::move(slot);
@@ -47,7 +47,7 @@ bool Stage::hasInstance() {
 
 Stage::Stage() : container_(std::make_shared<Container>(kObjectName)) {
   engine::GameObject* object = container_->gameObject();
-  object->AddComponent<StageEngine>();
+  object->AddComponent<StageEngine>()->stage = this;
   engine::DontDestroyOnLoad(object);
   engine::GameObject* cameraObject = engine::GameObject::Create(kCameraName);
   cameraObject->transform()->SetParent(object->transform(), false);

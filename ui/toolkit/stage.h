@@ -14,6 +14,7 @@ namespace Loomkit {
 
 class GList;
 class GRoot;
+class Stage;
 class UIPanel;
 
 // The stage's engine side: its component on the "Stage" object, which lives across scene
@@ -21,6 +22,9 @@ class UIPanel;
 class StageEngine final : public engine::Behaviour {
  public:
   void OnDestroy() override;
+
+  // The stage this component belongs to, compared only.
+  const Stage* stage = nullptr;
 };
 
 // The root of the UI: a container over its own engine object, kept across scene loads, with an
