@@ -188,7 +188,14 @@ TEST_F(ToolkitObjectsTest, OnlyUnloadTouchesTheEngineTextures) {
 }
 
 TEST_F(ToolkitObjectsTest, FontsByNameAndAliasUntilTheCacheIsCleared) {
-  auto* native = engine.CreateObject<engine::Font>("Title", std::vector<std::uint8_t>{1, 2});
+  Write("fonts/Title.ttf", std::vector<std::uint8_t>{0, 1, 0, 0});
+  Write("fonts/Body.otf", std::vector<std::uint8_t>{'O', 'T', 'T', 'O'});
+  PackAndStart();
+  auto& assets = Mox::Dravel::AssetManager::Instance();
+  auto* native = assets.LoadAssetSync<engine::Font>("fonts/Title.ttf");
+  ASSERT_NE(native, nullptr);
+  EXPECT_EQ(native->bytes().size(), 4u);
+  EXPECT_NE(assets.LoadAssetSync<engine::Font>("fonts/Body.otf"), nullptr);
   auto font = std::make_shared<DynamicFont>("Title", native);
   FontManager::RegisterFont(font, "heading");
   EXPECT_EQ(FontManager::GetFont("Title"), font);
