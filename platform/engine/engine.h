@@ -36,7 +36,7 @@ enum class FramePhase {
 //  5. FixedUpdate for each fixed step that the scaled time covers
 //  6. Update of every started, enabled, active component (creation order)
 //  7. routines resume: next frame, seconds, real-time seconds, predicates, operations
-//  8. AfterUpdate hooks
+//  8. AfterUpdate hooks (the UI stage steps here)
 //  9. LateUpdate (creation order), then AfterLateUpdate hooks
 // 10. routines waiting for the end of the frame resume
 // 11. objects given to Destroy are destroyed; destroyed objects' memory is released
