@@ -127,7 +127,12 @@ DisplayObject* DisplayObject::HitTest(engine::Vector2 local) {
 void DisplayObject::Dispose() {
   if (disposed_) return;
   disposed_ = true;
-  if (parent_ != nullptr) parent_->RemoveChild(this);
+  // In a tree the engine destroys as a whole, the engine object stays where it is.
+  if (parent_ != nullptr && s_externalTeardown > 0) {
+    parent_->ForgetChild(this);
+  } else if (parent_ != nullptr) {
+    parent_->RemoveChild(this);
+  }
   if (DisplayObjectInfo* info = info_.get()) info->displayObject = nullptr;
   info_ = nullptr;
   engine::GameObject* object = gameObject_.get();
@@ -180,10 +185,10 @@ void Container::AddChildAt(const std::shared_ptr<DisplayObject>& child, int inde
   child->parent_ = this;
   engine::GameObject* own = gameObject();
   engine::GameObject* childObject = child->gameObject();
-  if (own != nullptr && childObject != nullptr) {
-    childObject->transform()->SetParent(own->transform(), false);
-  }
-  SyncEngineOrder();
+  if (own == nullptr || childObject == nullptr) return;
+  // A reparented engine object comes last: only an insertion before the end needs moving.
+  childObject->transform()->SetParent(own->transform(), false);
+  if (index < numChildren() - 1) childObject->transform()->SetSiblingIndex(EngineIndexOf(index));
 }
 
 void Container::RemoveChild(DisplayObject* child) {
@@ -204,16 +209,27 @@ void Container::SetChildIndex(DisplayObject* child, int index) {
   children_.erase(children_.begin() + from);
   index = std::clamp(index, 0, numChildren());
   children_.insert(children_.begin() + index, moved);
-  SyncEngineOrder();
+  if (engine::GameObject* childObject = moved->gameObject()) {
+    childObject->transform()->SetSiblingIndex(EngineIndexOf(index));
+  }
 }
 
-void Container::SyncEngineOrder() {
-  int at = 0;
-  for (const auto& child : children_) {
-    if (engine::GameObject* childObject = child->gameObject()) {
-      childObject->transform()->SetSiblingIndex(at++);
-    }
+int Container::EngineIndexOf(int index) const {
+  int shown = 0;
+  for (int i = 0; i < index; ++i) {
+    if (children_[static_cast<std::size_t>(i)]->gameObject() != nullptr) ++shown;
   }
+  return shown;
+}
+
+void Container::ForgetChild(DisplayObject* child) {
+  std::erase_if(children_, [child](const auto& entry) { return entry.get() == child; });
+  child->parent_ = nullptr;
+}
+
+void Container::ReleaseChildren() {
+  for (const auto& child : children_) child->parent_ = nullptr;
+  children_.clear();
 }
 
 DisplayObject* Container::HitTest(engine::Vector2 local) {

@@ -144,9 +144,16 @@ class Container : public DisplayObject {
 
   DisplayObject* HitTest(engine::Vector2 local) override;
   void Dispose() override;
+  // Lets go of every child without touching the engine objects: for a container whose engine
+  // object is about to be destroyed with all of them.
+  void ReleaseChildren();
 
  private:
-  void SyncEngineOrder();
+  friend class DisplayObject;
+  // Drops a child from the list only, its engine object left in place.
+  void ForgetChild(DisplayObject* child);
+  // The engine sibling index of the child at `index`.
+  int EngineIndexOf(int index) const;
 
   std::vector<std::shared_ptr<DisplayObject>> children_;
 };

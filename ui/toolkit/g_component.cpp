@@ -133,15 +133,20 @@ void GComponent::HandleSizeChanged() {
 void GComponent::Dispose() {
   if (isDisposed()) return;
   const std::shared_ptr<GObject> keep = weak_from_this().lock();
-  // A snapshot: a child's disposal may run handlers that change the list.
-  const std::vector<std::shared_ptr<GObject>> snapshot = children_;
-  for (const auto& child : snapshot) {
-    child->parent_.reset();
-    child->Dispose();
+  // The children's engine objects are all below this component's: one destruction of that tree
+  // takes them, so the children are let go of and disposed without destroying their own.
+  std::vector<std::shared_ptr<GObject>> released;
+  released.swap(children_);
+  container_->ReleaseChildren();
+  {
+    const DisplayObject::ExternalTeardown inTree;
+    for (const auto& child : released) {
+      child->parent_.reset();
+      child->Dispose();
+    }
+    if (container_.get() != rootContainer()) container_->Dispose();
   }
-  children_.clear();
   scrollPane_.reset();
-  if (container_.get() != rootContainer()) container_->Dispose();
   GObject::Dispose();
 }
 
