@@ -449,7 +449,8 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
         lua("return host.Loomkit.NTexture.Empty")}},
       {"Loomkit.RelationType", {Words("Left Center Right Top Middle Bottom Width Height Size")}},
       {"Loomkit.GObject",
-       {Words("id data name x y SetXY SetPosition width height SetSize SetPivot SetScale scaleX "
+       {Words("id data name x y SetXY SetPosition position size scale skew perspective width "
+              "height SetSize SetPivot SetScale scaleX "
               "scaleY rotation rotationX rotationY alpha visible touchable text icon parent group "
               "displayObject asCom relations AddRelation RemoveRelation RemoveFromParent Dispose "
               "isDisposed onClick onPositionChanged onSizeChanged"),

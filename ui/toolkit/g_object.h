@@ -53,6 +53,9 @@ class GObject : public EventDispatcher, public std::enable_shared_from_this<GObj
   float scaleY() const { return scaleY_; }
   engine::Vector2 scale() const { return {scaleX_, scaleY_}; }
   void SetScale(float x, float y);
+  // Kept for the object's description; an engine transform holds no shear.
+  engine::Vector2 skew() const { return skew_; }
+  void SetSkew(engine::Vector2 skew) { skew_ = skew; }
   float rotation() const { return rotation_; }
   void SetRotation(float degrees);
   float rotationX() const { return rotationX_; }
@@ -116,6 +119,7 @@ class GObject : public EventDispatcher, public std::enable_shared_from_this<GObj
   std::string name_;
   float x_ = 0, y_ = 0, z_ = 0, width_ = 0, height_ = 0;
   engine::Vector2 pivot_;
+  engine::Vector2 skew_;
   float scaleX_ = 1, scaleY_ = 1, rotation_ = 0, rotationX_ = 0, rotationY_ = 0, alpha_ = 1;
   bool visible_ = true;
   bool touchable_ = true;

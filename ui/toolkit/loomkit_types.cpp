@@ -123,6 +123,7 @@ void RegisterDisplayObjects(reflect::Registry& registry) {
       .Property("wrapTarget", &GoWrapper::wrapTarget);
   reflect::Class<NTexture>("Loomkit.NTexture", registry)
       .Constructor<engine::Texture2D*>()
+      .Constructor<engine::Texture2D*, engine::Rect>()
       .StaticProperty("Empty", [] { return NTexture::Empty(); })
       .Property("nativeTexture", &NTexture::nativeTexture)
       .Property("width", &NTexture::width)
@@ -151,6 +152,14 @@ void RegisterObjects(reflect::Registry& registry) {
       .Property("y", &GObject::y, &GObject::SetY)
       .Method("SetXY", &GObject::SetXY)
       .Method("SetPosition", &GObject::SetPosition)
+      .Property("position", &GObject::position,
+                [](GObject& o, engine::Vector3 at) { o.SetPosition(at.x, at.y, at.z); })
+      .Property("size", &GObject::size,
+                [](GObject& o, engine::Vector2 size) { o.SetSize(size.x, size.y); })
+      .Property("scale", &GObject::scale,
+                [](GObject& o, engine::Vector2 scale) { o.SetScale(scale.x, scale.y); })
+      .Property("skew", &GObject::skew, &GObject::SetSkew)
+      .Property("perspective", &GObject::perspective, &GObject::SetPerspective)
       .Property("width", &GObject::width, &GObject::SetWidth)
       .Property("height", &GObject::height, &GObject::SetHeight)
       .Method("SetSize", &GObject::SetSize)

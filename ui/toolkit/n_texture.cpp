@@ -27,6 +27,9 @@ NTexture::NTexture(engine::Texture2D* texture, engine::Texture2D* alphaTexture, 
   originalSize_ = {region_.width, region_.height};
 }
 
+NTexture::NTexture(engine::Texture2D* texture, engine::Rect region)
+    : NTexture(std::make_shared<NTexture>(texture), region) {}
+
 NTexture::NTexture(const std::shared_ptr<NTexture>& root, engine::Rect region)
     : root_(root), region_(region), originalSize_{region.width, region.height} {}
 

@@ -26,6 +26,8 @@ class NTexture {
  public:
   explicit NTexture(engine::Texture2D* texture);
   NTexture(engine::Texture2D* texture, engine::Texture2D* alphaTexture, float xScale, float yScale);
+  // A region of an engine texture, in its pixels (top left origin).
+  NTexture(engine::Texture2D* texture, engine::Rect region);
   // A region of `root`, in the root's pixels (top left origin).
   NTexture(const std::shared_ptr<NTexture>& root, engine::Rect region);
 

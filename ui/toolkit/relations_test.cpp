@@ -9,9 +9,12 @@
 #include "ui/toolkit/g_group.h"
 #include "ui/toolkit/g_image.h"
 #include "ui/toolkit/g_loader.h"
+#include "ui/toolkit/g_root.h"
 #include "ui/toolkit/g_text_field.h"
+#include "ui/toolkit/go_wrapper.h"
 #include "ui/toolkit/n_texture.h"
 #include "ui/toolkit/ui_test_content.h"
+#include "ui/toolkit/window.h"
 
 namespace Loomkit {
 namespace {
@@ -180,11 +183,50 @@ TEST_F(ToolkitObjectsTest, OnlyUnloadTouchesTheEngineTextures) {
     EXPECT_EQ(static_cast<bool>(texture), c.textureStays) << int(c.method);
     EXPECT_EQ(wrapped->nativeTexture(), nullptr) << int(c.method);
   }
+  auto* page = engine.CreateObject<engine::Texture2D>("page", 8, 8);
+  const NTexture cut(page, engine::Rect{2, 2, 3, 4});
+  EXPECT_EQ(cut.nativeTexture(), page);
+  EXPECT_EQ((engine::Vector2{float(cut.width()), float(cut.height())}), (engine::Vector2{3, 4}));
   const std::shared_ptr<NTexture> empty = NTexture::Empty();
   EXPECT_EQ(NTexture::Empty(), empty);
   NTexture::SetEmpty(nullptr);
   EXPECT_NE(NTexture::Empty(), nullptr);
   EXPECT_NE(NTexture::Empty(), empty) << "a fresh one after it was cleared";
+}
+
+TEST_F(ToolkitObjectsTest, GraphShowsAWrappedEngineObjectThatGoesWithIt) {
+  auto parent = std::make_shared<GComponent>();
+  auto graph = std::make_shared<GGraph>();
+  graph->SetName("effect");
+  parent->AddChild(Box(0, 0, 5, 5));
+  parent->AddChild(graph);
+  parent->AddChild(Box(0, 0, 5, 5));
+  engine::GameObject* model = engine::GameObject::Create("model");
+  engine::Ref<engine::GameObject> shape = graph->displayObject()->gameObject();
+  graph->SetNativeObject(std::make_shared<GoWrapper>(model));
+  EXPECT_FALSE(shape) << "the shape it replaced is disposed";
+  EXPECT_EQ(graph->shape(), nullptr);
+  EXPECT_EQ(parent->container()->GetChildIndex(graph->displayObject()), 1);
+  EXPECT_EQ(ChildNames(graph->displayObject()->gameObject()), std::vector<std::string>{"model"});
+  EXPECT_EQ(graph->displayObject()->gameObject()->name(), "effect");
+  engine::Ref<engine::GameObject> wrapped = model;
+  parent->Dispose();
+  EXPECT_FALSE(wrapped);
+}
+
+TEST_F(ToolkitObjectsTest, WindowShowsOnTheRootWithItsContentPane) {
+  auto window = std::make_shared<Window>();
+  auto pane = std::make_shared<GComponent>();
+  pane->SetSize(300, 200);
+  window->SetContentPane(pane);
+  EXPECT_EQ(window->size(), (engine::Vector2{300, 200}));
+  EXPECT_EQ(window->compType, CompType::Window);
+  window->Show();
+  EXPECT_TRUE(window->isShowing());
+  EXPECT_EQ(window->parent(), &GRoot::inst());
+  window->Hide();
+  EXPECT_FALSE(window->isShowing());
+  EXPECT_FALSE(window->isDisposed());
 }
 
 TEST_F(ToolkitObjectsTest, FontsByNameAndAliasUntilTheCacheIsCleared) {

@@ -5,6 +5,7 @@
 #include "platform/engine/input.h"
 #include "platform/engine/screen.h"
 #include "ui/toolkit/g_graph.h"
+#include "ui/toolkit/g_image.h"
 #include "ui/toolkit/g_root.h"
 #include "ui/toolkit/ui_panel.h"
 #include "ui/toolkit/ui_test_content.h"
@@ -26,6 +27,10 @@ class StageTest : public UIContentTest {
     graph->DrawRect(40, 40, 0, {}, {1, 0, 0, 1});
     graph->SetXY(10, 10);
     box->AddChild(graph);
+    image = std::make_shared<GImage>();
+    image->SetXY(170, 70);
+    image->SetSize(20, 20);
+    box->AddChild(image);
     GRoot::inst().AddChild(box);
   }
 
@@ -37,6 +42,7 @@ class StageTest : public UIContentTest {
 
   std::shared_ptr<GComponent> box;
   std::shared_ptr<GGraph> graph;
+  std::shared_ptr<GImage> image;
 };
 
 TEST_F(StageTest, TouchOnUIHitTestsThePointerWhenRead) {
@@ -54,6 +60,10 @@ TEST_F(StageTest, TouchOnUIHitTestsThePointerWhenRead) {
   EXPECT_FALSE(Stage::isTouchOnUI()) << "untouchable";
   graph->SetTouchable(true);
   EXPECT_TRUE(Stage::isTouchOnUI());
+  MouseAt(275, 125);
+  EXPECT_TRUE(Stage::isTouchOnUI()) << "over an image";
+  image->SetVisible(false);
+  EXPECT_FALSE(Stage::isTouchOnUI());
   MouseAt(5, 5);
   EXPECT_FALSE(Stage::isTouchOnUI()) << "after moving off";
 }

@@ -7,6 +7,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/screen.h"
+#include "ui/toolkit/em_render_support.h"
 #include "ui/toolkit/g_root.h"
 #include "ui/toolkit/stage.h"
 #include "ui/toolkit/ui_test_content.h"
