@@ -87,10 +87,8 @@ void RegisterObjectTypes(reflect::Registry& registry) {
       .Property("activeInHierarchy", &GameObject::activeInHierarchy)
       .Method("SetActive", &GameObject::SetActive)
       .Method("SendMessage", [](GameObject& o, std::string method) { o.SendMessage(method); })
-      .Method("SendMessage",
-              [](GameObject& o, std::string method, std::string argument) {
-                o.SendMessage(method, argument);
-              })
+      .Method("SendMessage", [](GameObject& o, std::string method,
+                                std::string argument) { o.SendMessage(method, argument); })
       // By a registered type's full name: the first live component of that type or one derived
       // from it, else nil.
       .Method("GetComponent", [&registry](const GameObject& o, std::string typeName) {

@@ -140,6 +140,11 @@ TEST_F(DisplayMirrorTest, UIObjectsSurviveASceneLoadOnTheRootAndGoWithTheSceneEl
   EXPECT_FALSE(onRoot->isDisposed());
   EXPECT_TRUE(loose->isDisposed());
   EXPECT_EQ(Stage::inst().root(), &GRoot::inst());
+  const engine::Camera* camera = Stage::inst().camera();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_TRUE(camera->orthographic());
+  EXPECT_EQ(camera->orthographicSize(), Stage::kDefaultCameraSize);
+  EXPECT_EQ(camera->gameObject()->name(), "Stage Camera");
 }
 
 }  // namespace
