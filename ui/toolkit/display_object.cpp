@@ -79,6 +79,19 @@ void DisplayObject::SetPivot(engine::Vector2 pivot) {
   ApplyTransform();
 }
 
+void DisplayObject::SetPlacement(float x, float y, float scaleX, float scaleY, float rotation,
+                                 float rotationX, float rotationY, engine::Vector2 pivot) {
+  x_ = x;
+  y_ = y;
+  scaleX_ = scaleX;
+  scaleY_ = scaleY;
+  rotation_ = rotation;
+  rotationX_ = rotationX;
+  rotationY_ = rotationY;
+  pivot_ = pivot;
+  ApplyTransform();
+}
+
 void DisplayObject::SetVisible(bool visible) {
   visible_ = visible;
   if (engine::GameObject* object = gameObject_.get(); object && ownsObject_) {

@@ -62,6 +62,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // The point, in content units from the top left, that scale and rotation turn about.
   engine::Vector2 pivot() const { return pivot_; }
   void SetPivot(engine::Vector2 pivot);
+  // Every placement value at once, applied to the transform once.
+  void SetPlacement(float x, float y, float scaleX, float scaleY, float rotation, float rotationX,
+                    float rotationY, engine::Vector2 pivot);
   bool visible() const { return visible_; }
   void SetVisible(bool visible);
   bool touchable = true;

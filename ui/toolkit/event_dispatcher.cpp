@@ -29,7 +29,7 @@ bool EventListener::Call(const reflect::Value& data) {
   if (handlers_.empty()) return false;
   EventContext context;
   context.sender = owner_;
-  context.type = type_;
+  context.type = std::string(type_);
   context.data = data;
   const std::vector<Handler> snapshot = handlers_;
   for (const Handler& handler : snapshot) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/lua/lua_delegate.h"
@@ -36,7 +37,8 @@ using EventCallback1 = std::function<void(EventContext* context)>;
 // removed during it is skipped.
 class EventListener {
  public:
-  EventListener(EventDispatcher* owner, std::string type) : owner_(owner), type_(std::move(type)) {}
+  // `type` is a literal: listeners are members made by the thousand with their objects.
+  EventListener(EventDispatcher* owner, std::string_view type) : owner_(owner), type_(type) {}
 
   // Returns a handle for Remove(int).
   int Add(EventCallback1 callback);
@@ -44,7 +46,7 @@ class EventListener {
   void Remove(int handle);
   void Clear() { handlers_.clear(); }
   bool isEmpty() const { return handlers_.empty(); }
-  const std::string& type() const { return type_; }
+  std::string_view type() const { return type_; }
   // Calls the handlers; true when one prevented the default action.
   bool Call(const reflect::Value& data = {});
 
@@ -56,7 +58,7 @@ class EventListener {
   };
 
   EventDispatcher* owner_;
-  std::string type_;
+  std::string_view type_;
   std::vector<Handler> handlers_;
   int nextHandle_ = 1;
 };

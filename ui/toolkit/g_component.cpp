@@ -53,10 +53,12 @@ GObject* GComponent::AddChildAt(const std::shared_ptr<GObject>& child, int index
     old->RemoveChild(child.get());
   }
   index = std::clamp(index, 0, numChildren());
+  const bool appended = index == numChildren();
   children_.insert(children_.begin() + index, child);
   child->parent_ = std::static_pointer_cast<GComponent>(shared_from_this());
   if (child->sharedDisplayObject()) {
-    container_->AddChildAt(child->sharedDisplayObject(), DisplayIndexOf(index));
+    container_->AddChildAt(child->sharedDisplayObject(),
+                           appended ? container_->numChildren() : DisplayIndexOf(index));
   }
   ChildStateChanged(child.get());
   return child.get();

@@ -5,7 +5,7 @@
 
 namespace Loomkit {
 
-GObject::GObject() : relations_(std::make_unique<Relations>(this)) {}
+GObject::GObject() : relations_(this) {}
 
 GObject::~GObject() {
   if (displayObject_) {
@@ -108,11 +108,11 @@ void GObject::SetGroup(const std::shared_ptr<GGroup>& group) {
 }
 
 void GObject::AddRelation(const std::shared_ptr<GObject>& target, RelationType type) {
-  relations_->Add(target, type);
+  relations_.Add(target, type);
 }
 
 void GObject::RemoveRelation(const std::shared_ptr<GObject>& target, RelationType type) {
-  relations_->Remove(target, type);
+  relations_.Remove(target, type);
 }
 
 void GObject::RemoveFromParent() {
@@ -125,7 +125,7 @@ void GObject::Dispose() {
   // Held to the end: leaving the parent may drop the last other reference.
   const std::shared_ptr<GObject> keep = weak_from_this().lock();
   RemoveFromParent();
-  relations_->ClearAll();
+  relations_.ClearAll();
   group_.reset();
   onClick.Clear();
   onPositionChanged.Clear();
@@ -147,14 +147,11 @@ void GObject::SetDisplayObject(std::shared_ptr<DisplayObject> displayObject) {
   displayObject_->owner = this;
   if (!name_.empty()) displayObject_->SetName(name_);
   displayObject_->SetSize(width_, height_);
-  displayObject_->SetPosition(x_, y_);
-  displayObject_->SetScale(scaleX_, scaleY_);
-  displayObject_->SetRotation(rotation_);
-  displayObject_->SetRotationXY(rotationX_, rotationY_);
-  displayObject_->SetVisible(visible_);
+  displayObject_->SetPlacement(x_, y_, scaleX_, scaleY_, rotation_, rotationX_, rotationY_,
+                               {pivot_.x * width_, pivot_.y * height_});
+  if (!visible_) displayObject_->SetVisible(false);
   displayObject_->touchable = touchable_;
   displayObject_->alpha = alpha_;
-  ApplyPivot();
   if (container && index >= 0) container->AddChildAt(displayObject_, index);
 }
 
@@ -165,20 +162,20 @@ void GObject::HandlePositionChanged(float, float) {
 void GObject::HandleSizeChanged() {}
 
 void GObject::NotifyMoved(float dx, float dy) {
-  const auto dependents = relations_->dependents_;
+  const auto dependents = relations_.dependents_;
   for (const auto& weak : dependents) {
     if (auto dependent = weak.lock(); dependent && !dependent->disposed_) {
-      dependent->relations_->OnTargetMoved(this, dx, dy);
+      dependent->relations_.OnTargetMoved(this, dx, dy);
     }
   }
   onPositionChanged.Call();
 }
 
 void GObject::NotifyResized(float dw, float dh) {
-  const auto dependents = relations_->dependents_;
+  const auto dependents = relations_.dependents_;
   for (const auto& weak : dependents) {
     if (auto dependent = weak.lock(); dependent && !dependent->disposed_) {
-      dependent->relations_->OnTargetResized(this, dw, dh);
+      dependent->relations_.OnTargetResized(this, dw, dh);
     }
   }
   onSizeChanged.Call();

@@ -74,7 +74,7 @@ class GObject : public EventDispatcher, public std::enable_shared_from_this<GObj
   GComponent* parent() const;
   GGroup* group() const;
   void SetGroup(const std::shared_ptr<GGroup>& group);
-  Relations& relations() { return *relations_; }
+  Relations& relations() { return relations_; }
   void AddRelation(const std::shared_ptr<GObject>& target, RelationType type);
   void RemoveRelation(const std::shared_ptr<GObject>& target, RelationType type);
 
@@ -115,7 +115,7 @@ class GObject : public EventDispatcher, public std::enable_shared_from_this<GObj
   std::shared_ptr<DisplayObject> displayObject_;
   std::weak_ptr<GComponent> parent_;
   std::weak_ptr<GGroup> group_;
-  std::unique_ptr<Relations> relations_;
+  Relations relations_;
   std::string name_;
   float x_ = 0, y_ = 0, z_ = 0, width_ = 0, height_ = 0;
   engine::Vector2 pivot_;

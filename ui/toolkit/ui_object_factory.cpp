@@ -33,13 +33,14 @@ PackageItem* ComponentSource(UIPackage& package, const std::string& source) {
   return item && item->type == PackageItemType::Component ? item : nullptr;
 }
 
+// Values left at their defaults are not set again: each setter places the engine object anew.
 void ApplyCommon(GObject& object, const ChildDescription& child) {
   object.SetName(child.name);
   object.SetXY(child.x, child.y);
   object.SetSize(child.width, child.height);
-  object.SetPivot(child.pivotX, child.pivotY);
-  object.SetScale(child.scaleX, child.scaleY);
-  object.SetRotation(child.rotation);
+  if (child.pivotX != 0 || child.pivotY != 0) object.SetPivot(child.pivotX, child.pivotY);
+  if (child.scaleX != 1 || child.scaleY != 1) object.SetScale(child.scaleX, child.scaleY);
+  if (child.rotation != 0) object.SetRotation(child.rotation);
   object.SetAlpha(child.alpha);
   object.SetVisible((child.flags & ChildFlags::Visible) != 0);
   object.SetTouchable((child.flags & ChildFlags::Touchable) != 0);
