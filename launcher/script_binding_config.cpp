@@ -21,6 +21,7 @@
 #include "platform/sequencer/sequencer_types.h"
 #include "platform_sdk/sdk_types.h"
 #include "postfx/postfx_types.h"
+#include "ui/toolkit/loomkit_types.h"
 
 namespace Mox::Dravel {
 namespace {
@@ -110,26 +111,68 @@ std::vector<Entry> BuildEntries() {
       System("Mox.Dravel.Singleton<AssetManager>", kProvided),
   };
 
-  // The UI toolkit, every member of each.
-  for (const std::string_view name : {"Image",           "EventContext",    "EventListener",
-                                      "EventDispatcher", "InputEvent",      "DisplayObject",
-                                      "Container",       "Stage",           "Controller",
-                                      "GObject",         "GGraph",          "GGroup",
-                                      "GImage",          "GLoader",         "GMovieClip",
-                                      "TextFormat",      "GTextField",      "GRichTextField",
-                                      "GTextInput",      "GComponent",      "GList",
-                                      "GRoot",           "GLabel",          "GButton",
-                                      "GComboBox",       "GProgressBar",    "GSlider",
-                                      "PopupMenu",       "ScrollPane",      "Transition",
-                                      "UIPackage",       "Window",          "GObjectPool",
-                                      "Relations",       "RelationType",    "Timers",
-                                      "GTween",          "GTweener",        "EaseType",
-                                      "TweenValue",      "GoWrapper",       "LongPressGesture",
-                                      "SwipeGesture",    "GLoader3D",       "NTexture",
-                                      "TextField",       "UIPanel",         "FillType",
-                                      "Shape",           "AnimOrientation", "AnimUnitType",
-                                      "PixelHitTestMgr", "UIConfig"}) {
-    entries.push_back({name, name, {}, kAbsent});
+  // The UI toolkit, every member of each; the rows whose types are built here are provided.
+  const struct {
+    std::string_view name;
+    std::string_view fullName;
+    bool provided;
+  } toolkit[] = {
+      {"Image", "Loomkit.Image", true},
+      {"EventContext", "Loomkit.EventContext", true},
+      {"EventListener", "Loomkit.EventListener", true},
+      {"EventDispatcher", "Loomkit.EventDispatcher", true},
+      {"InputEvent", "Loomkit.InputEvent", false},
+      {"DisplayObject", "Loomkit.DisplayObject", true},
+      {"Container", "Loomkit.Container", true},
+      {"Stage", "Loomkit.Stage", true},
+      {"Controller", "Loomkit.Controller", false},
+      {"GObject", "Loomkit.GObject", true},
+      {"GGraph", "Loomkit.GGraph", true},
+      {"GGroup", "Loomkit.GGroup", true},
+      {"GImage", "Loomkit.GImage", true},
+      {"GLoader", "Loomkit.GLoader", true},
+      {"GMovieClip", "Loomkit.GMovieClip", false},
+      {"TextFormat", "Loomkit.TextFormat", false},
+      {"GTextField", "Loomkit.GTextField", true},
+      {"GRichTextField", "Loomkit.GRichTextField", false},
+      {"GTextInput", "Loomkit.GTextInput", false},
+      {"GComponent", "Loomkit.GComponent", true},
+      {"GList", "Loomkit.GList", true},
+      {"GRoot", "Loomkit.GRoot", true},
+      {"GLabel", "Loomkit.GLabel", false},
+      {"GButton", "Loomkit.GButton", true},
+      {"GComboBox", "Loomkit.GComboBox", false},
+      {"GProgressBar", "Loomkit.GProgressBar", false},
+      {"GSlider", "Loomkit.GSlider", false},
+      {"PopupMenu", "Loomkit.PopupMenu", false},
+      {"ScrollPane", "Loomkit.ScrollPane", true},
+      {"Transition", "Loomkit.Transition", false},
+      {"UIPackage", "Loomkit.UIPackage", true},
+      {"Window", "Loomkit.Window", true},
+      {"GObjectPool", "Loomkit.GObjectPool", false},
+      {"Relations", "Loomkit.Relations", true},
+      {"RelationType", "Loomkit.RelationType", true},
+      {"Timers", "Loomkit.Timers", true},
+      {"GTween", "Loomkit.GTween", false},
+      {"GTweener", "Loomkit.GTweener", false},
+      {"EaseType", "Loomkit.EaseType", false},
+      {"TweenValue", "Loomkit.TweenValue", false},
+      {"GoWrapper", "Loomkit.GoWrapper", true},
+      {"LongPressGesture", "Loomkit.LongPressGesture", false},
+      {"SwipeGesture", "Loomkit.SwipeGesture", false},
+      {"GLoader3D", "Loomkit.GLoader3D", false},
+      {"NTexture", "Loomkit.NTexture", true},
+      {"TextField", "Loomkit.TextField", true},
+      {"UIPanel", "Loomkit.UIPanel", true},
+      {"FillType", "Loomkit.FillType", false},
+      {"Shape", "Loomkit.Shape", true},
+      {"AnimOrientation", "Loomkit.AnimOrientation", false},
+      {"AnimUnitType", "Loomkit.AnimUnitType", false},
+      {"PixelHitTestMgr", "Loomkit.PixelHitTestMgr", false},
+      {"UIConfig", "Loomkit.UIConfig", true},
+  };
+  for (const auto& row : toolkit) {
+    entries.push_back({row.name, row.fullName, {}, row.provided ? kProvided : kAbsent});
   }
 
   const std::vector<Entry> platform{
@@ -419,6 +462,7 @@ void ScriptBindingConfig::RegisterScriptTypes(reflect::Registry& registry) {
   RegisterCfgScriptTypes(registry);
   RegisterDiagnosticsScriptTypes(registry);
   CorvelFramework::RegisterSdkTypes(registry);
+  Loomkit::RegisterLoomkitTypes(registry);
 }
 
 }  // namespace Mox::Dravel

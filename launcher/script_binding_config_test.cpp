@@ -39,6 +39,7 @@
 #include "platform/sequencer/sequence_asset.h"
 #include "platform/sequencer/signal_asset.h"
 #include "ui/toolkit/ui_package.h"
+#include "ui/toolkit/ui_panel.h"
 
 namespace Mox::Dravel {
 namespace {
@@ -326,6 +327,8 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
   engine::Texture2D* texture = engine.CreateObject<engine::Texture2D>("probe", 2, 2);
   const auto httpData = std::make_shared<HttpData>(std::vector<std::uint8_t>{'h', 'i'});
   const std::shared_ptr<sequencer::SignalAsset> signal = sequencer::SignalAsset::Named("probe");
+  Loomkit::UIPackage::AddPackageEx("Probe", false, nullptr);
+  Loomkit::UIPackage* probePackage = Loomkit::UIPackage::GetByName("Probe");
 
   const std::map<std::string, Surface> surfaces{
       {"Launcher",
@@ -473,8 +476,117 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
         {},
         {},
         lua("return host.engine.GameObject.Create('o')")}},
+      {"Loomkit.EventDispatcher", {}},
+      {"Loomkit.EventContext",
+       {Words("type data sender PreventDefault isDefaultPrevented"),
+        {},
+        {},
+        lua("return host.Loomkit.EventContext()")}},
+      {"Loomkit.EventListener",
+       {Words("type isEmpty Add Remove Clear Call"),
+        {},
+        {},
+        lua("return host.Loomkit.GObject().onClick")}},
+      {"Loomkit.DisplayObject",
+       {Words("gameObject name x y SetPosition width height SetSize visible touchable alpha "
+              "isDisposed Dispose"),
+        {},
+        {},
+        lua("return host.Loomkit.Image()")}},
+      {"Loomkit.Container",
+       {Words("numChildren GetChildAt AddChild RemoveChild opaque sortingOrder"),
+        {},
+        {},
+        lua("return host.Loomkit.Container()")}},
+      {"Loomkit.Image", {Words("texture color"), {}, {}, lua("return host.Loomkit.Image()")}},
+      {"Loomkit.TextField",
+       {Words("text lines color"), {}, {}, lua("return host.Loomkit.TextField()")}},
+      {"Loomkit.Shape",
+       {Words("DrawRect Clear isEmpty"), {}, {}, lua("return host.Loomkit.Shape()")}},
+      {"Loomkit.GoWrapper",
+       {Words("SetWrapTarget wrapTarget"), {}, {}, lua("return host.Loomkit.GoWrapper()")}},
+      {"Loomkit.NTexture",
+       {Words("Empty nativeTexture width height Dispose"),
+        {},
+        {},
+        lua("return host.Loomkit.NTexture.Empty")}},
+      {"Loomkit.RelationType", {Words("Left Center Right Top Middle Bottom Width Height Size")}},
+      {"Loomkit.GObject",
+       {Words("id data name x y SetXY SetPosition position size scale skew perspective width "
+              "height SetSize SetPivot SetScale scaleX "
+              "scaleY rotation rotationX rotationY alpha visible touchable text icon parent group "
+              "displayObject asCom relations AddRelation RemoveRelation RemoveFromParent Dispose "
+              "isDisposed onClick onPositionChanged onSizeChanged"),
+        {},
+        {},
+        lua("return host.Loomkit.GObject()")}},
+      {"Loomkit.Relations",
+       {Words("Add Remove Contains ClearAll isEmpty"),
+        {},
+        {},
+        lua("return host.Loomkit.GObject().relations")}},
+      {"Loomkit.GComponent",
+       {Words("numChildren GetChildAt GetChild GetChildIndex GetChildren AddChild AddChildAt "
+              "RemoveChild RemoveChildAt RemoveChildren SetChildIndex container scrollPane opaque "
+              "baseUserData weaveBatching compType"),
+        {},
+        {},
+        lua("return host.Loomkit.GComponent()")}},
+      {"Loomkit.ScrollPane",
+       {Words("viewWidth viewHeight contentWidth contentHeight posX posY ScrollTop ScrollBottom"),
+        {},
+        {},
+        lua("return host.Loomkit.GList().scrollPane")}},
+      {"Loomkit.GImage", {Words("color texture"), {}, {}, lua("return host.Loomkit.GImage()")}},
+      {"Loomkit.GTextField",
+       {Words("color font fontSize"), {}, {}, lua("return host.Loomkit.GTextField()")}},
+      {"Loomkit.GGraph",
+       {Words("DrawRect SetNativeObject color"), {}, {}, lua("return host.Loomkit.GGraph()")}},
+      {"Loomkit.GGroup", {{}, {}, {}, lua("return host.Loomkit.GGroup()")}},
+      {"Loomkit.GLoader",
+       {Words("url texture component"), {}, {}, lua("return host.Loomkit.GLoader()")}},
+      {"Loomkit.GButton",
+       {Words("title selectedTitle selectedIcon selected"),
+        {},
+        {},
+        lua("return host.Loomkit.GButton()")}},
+      {"Loomkit.GList",
+       {Words("defaultItem foldInvisibleItems itemRenderer lineGap columnGap lineCount "
+              "columnCount layout AddItemFromPool RemoveChildrenToPool SetVirtual isVirtual "
+              "numItems RefreshVirtualList virtualChangesPending onVirtualRefreshed"),
+        {},
+        {},
+        lua("return host.Loomkit.GList()")}},
+      {"Loomkit.Window",
+       {Words("contentPane Show Hide isShowing"), {}, {}, lua("return host.Loomkit.Window()")}},
+      {"Loomkit.GRoot",
+       {Words("inst ShowWindow HideWindow ApplyContentScaleFactor"),
+        {},
+        {},
+        lua("return host.Loomkit.GRoot.inst")}},
+      {"Loomkit.Stage",
+       {Words("inst isTouchOnUI stageWidth stageHeight onStageResized afterUpdate"),
+        {},
+        {},
+        lua("return host.Loomkit.Stage.inst")}},
+      {"Loomkit.Timers",
+       {Words("inst Add CallLater Exists Remove"), {}, {}, lua("return host.Loomkit.Timers.inst")}},
+      {"Loomkit.UIPackage",
+       {Words("GetById GetByName CreateObject CreateObjectFromURL RemovePackage "
+              "RemoveAllPackages id name assetPath UnloadAssets"),
+        {},
+        {},
+        hosted(probePackage)}},
+      {"Loomkit.UIPanel",
+       {Words("packageName componentName fitScreen ui container CreateUI sortingOrder "
+              "SetSortingOrder"),
+        {},
+        {},
+        hosted(root->AddComponent<Loomkit::UIPanel>())}},
+      {"Loomkit.UIConfig", {Words("defaultFont buttonSoundVolumeScale")}},
       {"engine.GameObject",
-       {Words("Create Find transform layer activeSelf activeInHierarchy SetActive SendMessage"),
+       {Words("Create Find transform layer activeSelf activeInHierarchy SetActive SendMessage "
+              "GetComponent"),
         {},
         {},
         hosted(root)}},
@@ -661,6 +773,7 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
   Names described;
   for (const auto& [name, surface] : surfaces) described.insert(name);
   EXPECT_EQ(walked, described) << "every description belongs to a provided row";
+  Loomkit::UIPackage::RemoveAllPackages();
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include "platform/lua/lua_env.h"
 #include "platform/reflect/class_builder.h"
 #include "platform/reflect/type.h"
+#include "ui/toolkit/g_component.h"
+#include "ui/toolkit/go_wrapper.h"
+#include "ui/toolkit/loomkit_types.h"
 
 namespace Mox::Dravel {
 namespace {
@@ -54,6 +57,9 @@ void RegisterProbe() {
       .StaticMethod("ActionVector3Bool", &Probe<ActionVector3Bool>::Invoke)
       .StaticMethod("ActionVector3BoolInt", &Probe<ActionVector3BoolInt>::Invoke)
       .StaticMethod("SceneLoadedCallback", &Probe<SceneLoadedCallback>::Invoke)
+      .StaticMethod("PrefabLoadedCallback", &Probe<PrefabLoadedCallback>::Invoke)
+      .StaticMethod("ComponentLoadedCallback", &Probe<ComponentLoadedCallback>::Invoke)
+      .StaticMethod("AddParticleCallback", &Probe<AddParticleCallback>::Invoke)
       .StaticMethod("CameraRecoverFunc", &Probe<CameraRecoverFunc>::Invoke)
       .StaticMethod("LuaLog", &Probe<LuaLog>::Invoke)
       .StaticMethod("LuaExceptionCallback", &Probe<LuaExceptionCallback>::Invoke)
@@ -69,6 +75,7 @@ TEST(ScriptDelegates, AScriptFunctionServesAsEachFrameworkDelegate) {
   engine::LogCapture log;
   engine::Engine engine;
   engine::RegisterEngineTypes();
+  Loomkit::RegisterLoomkitTypes(reflect::Registry::Global());
   RegisterProbe();
   lua::LuaEnv env;
   std::string names;

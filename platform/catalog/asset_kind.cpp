@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/engine/audio_clip.h"
+#include "platform/engine/font.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/material.h"
 #include "platform/engine/shader.h"
@@ -33,6 +34,7 @@ AssetKind AssetKindOf(std::string_view path) {
   if (extension == ".shader") return AssetKind::Shader;
   if (extension == ".playable") return AssetKind::Sequence;
   if (extension == ".ogg" || extension == ".wav" || extension == ".mp3") return AssetKind::Audio;
+  if (extension == ".ttf" || extension == ".otf") return AssetKind::Font;
   return AssetKind::Text;
 }
 
@@ -53,6 +55,8 @@ bool KindServes(AssetKind kind, std::type_index requested) {
       return requested == typeid(sequencer::SequenceAsset);
     case AssetKind::Audio:
       return requested == typeid(engine::AudioClip);
+    case AssetKind::Font:
+      return requested == typeid(engine::Font);
   }
   return false;
 }
@@ -66,6 +70,7 @@ std::string TypeDisplayName(std::type_index requested) {
   if (requested == typeid(engine::Shader)) return "Shader";
   if (requested == typeid(sequencer::SequenceAsset)) return "SequenceAsset";
   if (requested == typeid(engine::AudioClip)) return "AudioClip";
+  if (requested == typeid(engine::Font)) return "Font";
   if (requested == typeid(engine::Object)) return "Object";
   return requested.name();
 }
@@ -86,6 +91,8 @@ std::string KindDisplayName(AssetKind kind) {
       return "sequence asset";
     case AssetKind::Audio:
       return "audio clip";
+    case AssetKind::Font:
+      return "font";
   }
   return "asset";
 }

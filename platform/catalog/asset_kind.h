@@ -7,11 +7,12 @@
 namespace catalog {
 
 // What a catalogue entry loads into, by its file extension.
-enum class AssetKind { Text, Texture, ObjectTemplate, Material, Shader, Sequence, Audio };
+enum class AssetKind { Text, Texture, ObjectTemplate, Material, Shader, Sequence, Audio, Font };
 
 // ".lua", ".bytes", ".json", ".txt" and unknown extensions are text; ".png"/".jpg"/".jpeg"
 // textures; ".prefab" object templates; ".mat" materials; ".shader" shaders; ".playable"
-// sequences; ".ogg"/".wav"/".mp3" audio clips. Extensions compare without case.
+// sequences; ".ogg"/".wav"/".mp3" audio clips; ".ttf"/".otf" fonts. Extensions compare without
+// case.
 AssetKind AssetKindOf(std::string_view path);
 // Whether an entry of this kind can be loaded as the requested engine type: engine::Object takes
 // every kind, a texture also loads as a Sprite.

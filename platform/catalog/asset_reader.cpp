@@ -6,6 +6,7 @@
 
 #include "platform/engine/audio_clip.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/font.h"
 #include "platform/engine/log.h"
 #include "platform/engine/material.h"
 #include "platform/engine/object_template.h"
@@ -89,6 +90,8 @@ AssetReader::Result AssetReader::Read(const std::string& entry, AssetKind kind,
     }
     case AssetKind::Audio:
       return {engine.CreateObject<engine::AudioClip>(name, std::move(bytes)), {}};
+    case AssetKind::Font:
+      return {engine.CreateObject<engine::Font>(name, std::move(bytes)), {}};
   }
   return {nullptr, "unknown asset kind"};
 }

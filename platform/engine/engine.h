@@ -37,7 +37,7 @@ enum class FramePhase {
 //  5. FixedUpdate for each fixed step that the scaled time covers
 //  6. Update of every started, enabled, active component (creation order)
 //  7. routines resume: next frame, seconds, real-time seconds, predicates, operations
-//  8. AfterUpdate hooks, then Sequencing hooks (the sequencer's directors)
+//  8. AfterUpdate hooks (the UI stage steps here), then Sequencing hooks (the sequencer's directors)
 //  9. LateUpdate (creation order), then AfterLateUpdate hooks (the render pipeline renders its
 //     cameras in one of them)
 // 10. routines waiting for the end of the frame resume

@@ -87,8 +87,21 @@ void RegisterObjectTypes(reflect::Registry& registry) {
       .Property("activeInHierarchy", &GameObject::activeInHierarchy)
       .Method("SetActive", &GameObject::SetActive)
       .Method("SendMessage", [](GameObject& o, std::string method) { o.SendMessage(method); })
-      .Method("SendMessage", [](GameObject& o, std::string method, std::string argument) {
-        o.SendMessage(method, argument);
+      .Method("SendMessage", [](GameObject& o, std::string method,
+                                std::string argument) { o.SendMessage(method, argument); })
+      // By a registered type's full name: the first live component of that type or one derived
+      // from it, else nil.
+      .Method("GetComponent", [&registry](const GameObject& o, std::string typeName) {
+        const reflect::Type* wanted = registry.Find(typeName);
+        if (wanted == nullptr) return reflect::Value();
+        for (const auto& component : o.components()) {
+          if (component->destroyed()) continue;
+          const reflect::Type* type = registry.FindDynamic(*component);
+          if (type != nullptr && type->IsA(*wanted)) {
+            return reflect::ToValueIn(component.get(), registry);
+          }
+        }
+        return reflect::Value();
       });
   reflect::Class<Component>("engine.Component", registry)
       .Base<Object>()

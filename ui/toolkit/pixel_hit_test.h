@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "ui/toolkit/hit_test.h"
+
 namespace Loomkit {
 
 // The opacity bits of one image, one bit per mask cell, row after row, the lowest bit first. A
@@ -22,7 +24,7 @@ struct PixelHitTestData {
 
 // A touch area that answers only where its mask is set, for a point in the object's content
 // rectangle. Main thread only.
-class PixelHitTest {
+class PixelHitTest : public IHitTest {
  public:
   PixelHitTest(std::shared_ptr<const PixelHitTestData> data, int offsetX, int offsetY,
                float sourceWidth, float sourceHeight, bool custom)
@@ -34,7 +36,7 @@ class PixelHitTest {
         _data(std::move(data)) {}
 
   // (x, y) in a content rectangle of `width` x `height` whose origin is its top-left corner.
-  bool HitTest(float width, float height, float x, float y) const;
+  bool HitTest(float width, float height, float x, float y) const override;
 
   const PixelHitTestData& data() const { return *_data; }
 

@@ -1,0 +1,87 @@
+#include "ui/toolkit/g_loader.h"
+
+#include "ui/toolkit/ui_package.h"
+
+namespace Loomkit {
+
+GLoader::GLoader() {
+  auto container = std::make_shared<Container>("GLoader");
+  image_ = std::make_shared<Image>();
+  image_->touchable = false;
+  container->AddChild(image_);
+  SetDisplayObject(std::move(container));
+}
+
+void GLoader::SetUrl(const std::string& url) {
+  if (url == url_) return;
+  ClearContent();
+  url_ = url;
+  LoadContent();
+}
+
+void GLoader::SetTexture(std::shared_ptr<NTexture> texture) {
+  url_.clear();
+  ClearContent();
+  ShowTexture(std::move(texture));
+}
+
+void GLoader::ShowTexture(std::shared_ptr<NTexture> texture) {
+  sourceWidth = texture ? static_cast<float>(texture->width()) : 0;
+  sourceHeight = texture ? static_cast<float>(texture->height()) : 0;
+  image_->texture = std::move(texture);
+  image_->SetSize(sourceWidth, sourceHeight);
+}
+
+void GLoader::SetExternalTexture(std::shared_ptr<NTexture> texture) {
+  if (isDisposed()) return;
+  if (external_ && external_ != texture) FreeExternal(external_);
+  external_ = texture;
+  ShowTexture(std::move(texture));
+}
+
+void GLoader::LoadContent() {
+  if (url_.empty() || isDisposed()) return;
+  if (url_.rfind(PackageDescription::kUrlPrefix, 0) != 0) {
+    LoadExternal();
+    return;
+  }
+  PackageItem* item = UIPackage::GetItemByURL(url_);
+  if (item == nullptr) return;
+  if (item->type == PackageItemType::Image) {
+    item->owner->GetItemAsset(item);
+    ShowTexture(item->texture);
+    return;
+  }
+  if (item->type != PackageItemType::Component) return;
+  std::shared_ptr<GObject> made = item->owner->CreateObject(item, 0);
+  content_ = std::dynamic_pointer_cast<GComponent>(made);
+  if (content_) static_cast<Container*>(displayObject())->AddChild(content_->sharedDisplayObject());
+}
+
+void GLoader::LoadExternal() {
+  if (externalLoader) externalLoader(this);
+}
+
+void GLoader::FreeExternal(const std::shared_ptr<NTexture>& texture) {
+  texture->Dispose();
+}
+
+void GLoader::ClearContent() {
+  if (external_) {
+    FreeExternal(external_);
+    external_.reset();
+  }
+  image_->texture.reset();
+  if (content_) {
+    content_->Dispose();
+    content_.reset();
+  }
+}
+
+void GLoader::Dispose() {
+  if (isDisposed()) return;
+  ClearContent();
+  GObject::Dispose();
+}
+
+}  // namespace Loomkit

@@ -1,0 +1,40 @@
+#include "ui/toolkit/g_root.h"
+
+#include <cmath>
+
+#include "ui/toolkit/stage.h"
+#include "ui/toolkit/ui_content_scaler.h"
+#include "ui/toolkit/window.h"
+
+namespace Loomkit {
+
+GRoot::GRoot() {
+  compType = CompType::Root;
+  SetOpaque(false);
+}
+
+GRoot& GRoot::inst() {
+  return *Stage::inst().root();
+}
+
+const std::shared_ptr<GRoot>& GRoot::sharedInst() {
+  return Stage::inst().sharedRoot();
+}
+
+void GRoot::ApplyContentScaleFactor() {
+  const Stage& stage = Stage::inst();
+  const float factor = UIContentScaler::scaleFactor;
+  SetSize(std::ceil(static_cast<float>(stage.stageWidth()) / factor),
+          std::ceil(static_cast<float>(stage.stageHeight()) / factor));
+  SetScale(factor, factor);
+}
+
+void GRoot::ShowWindow(const std::shared_ptr<Window>& window) {
+  if (window) AddChild(window);
+}
+
+void GRoot::HideWindow(Window* window) {
+  if (window && window->parent() == this) RemoveChild(window);
+}
+
+}  // namespace Loomkit

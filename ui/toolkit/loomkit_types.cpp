@@ -1,0 +1,387 @@
+#include "ui/toolkit/loomkit_types.h"
+
+#include <memory>
+#include <string>
+
+#include "platform/engine/component.h"
+#include "platform/lua/lua_delegate.h"
+#include "platform/reflect/class_builder.h"
+#include "ui/toolkit/display_object.h"
+#include "ui/toolkit/event_dispatcher.h"
+#include "ui/toolkit/g_button.h"
+#include "ui/toolkit/g_component.h"
+#include "ui/toolkit/g_graph.h"
+#include "ui/toolkit/g_group.h"
+#include "ui/toolkit/g_image.h"
+#include "ui/toolkit/g_list.h"
+#include "ui/toolkit/g_loader.h"
+#include "ui/toolkit/g_root.h"
+#include "ui/toolkit/g_text_field.h"
+#include "ui/toolkit/go_wrapper.h"
+#include "ui/toolkit/n_texture.h"
+#include "ui/toolkit/relations.h"
+#include "ui/toolkit/scroll_pane.h"
+#include "ui/toolkit/stage.h"
+#include "ui/toolkit/timers.h"
+#include "ui/toolkit/ui_config.h"
+#include "ui/toolkit/ui_package.h"
+#include "ui/toolkit/ui_panel.h"
+#include "ui/toolkit/window.h"
+
+namespace Loomkit {
+namespace {
+
+using ScriptHandler = lua::Delegate<void(EventContext*)>;
+
+// Scripts hold UI objects by shared ownership, so one they keep outlives its parent's hold.
+template <class T>
+std::shared_ptr<T> Shared(T* object) {
+  if (object == nullptr) return nullptr;
+  return std::static_pointer_cast<T>(object->shared_from_this());
+}
+
+std::shared_ptr<GObject> SharedObject(GObject* object) {
+  return object ? object->shared_from_this() : nullptr;
+}
+
+// A listener shares its object's ownership: a script holding it keeps the object.
+template <class T>
+auto Listener(EventListener T::*member) {
+  return [member](T& owner) {
+    return std::shared_ptr<EventListener>(owner.shared_from_this(), &(owner.*member));
+  };
+}
+
+void RegisterEvents(reflect::Registry& registry) {
+  reflect::Class<EventDispatcher>("Loomkit.EventDispatcher", registry);
+  reflect::Class<EventContext>("Loomkit.EventContext", registry)
+      .Constructor<>()
+      .Field("type", &EventContext::type)
+      .Field("data", &EventContext::data)
+      .Property("sender", [](const EventContext& c) { return c.sender; })
+      .Method("PreventDefault", &EventContext::PreventDefault)
+      .Property("isDefaultPrevented", &EventContext::isDefaultPrevented);
+  reflect::Class<EventListener>("Loomkit.EventListener", registry)
+      .Property("type", &EventListener::type)
+      .Property("isEmpty", &EventListener::isEmpty)
+      .Method("Add",
+              [](EventListener& l, ScriptHandler handler) { l.Add(EventCallback1(handler)); })
+      .Method("Remove",
+              [](EventListener& l, ScriptHandler handler) { l.Remove(EventCallback1(handler)); })
+      .Method("Clear", &EventListener::Clear)
+      .Method("Call", [](EventListener& l) { return l.Call(); })
+      .Method("Call", [](EventListener& l, reflect::Value data) { return l.Call(data); });
+}
+
+void RegisterDisplayObjects(reflect::Registry& registry) {
+  reflect::Class<DisplayObject>("Loomkit.DisplayObject", registry)
+      .Property("gameObject", &DisplayObject::gameObject)
+      .Property("name", &DisplayObject::name, &DisplayObject::SetName)
+      .Property("x", &DisplayObject::x)
+      .Property("y", &DisplayObject::y)
+      .Method("SetPosition", &DisplayObject::SetPosition)
+      .Property("width", &DisplayObject::width)
+      .Property("height", &DisplayObject::height)
+      .Method("SetSize", &DisplayObject::SetSize)
+      .Property("visible", &DisplayObject::visible, &DisplayObject::SetVisible)
+      .Field("touchable", &DisplayObject::touchable)
+      .Field("alpha", &DisplayObject::alpha)
+      .Property("isDisposed", &DisplayObject::isDisposed)
+      .Method("Dispose", &DisplayObject::Dispose);
+  reflect::Class<Container>("Loomkit.Container", registry)
+      .Base<DisplayObject>()
+      .Constructor<>()
+      .Property("numChildren", &Container::numChildren)
+      .Method("GetChildAt",
+              [](const Container& c, int index) { return Shared(c.GetChildAt(index)); })
+      .Method("AddChild",
+              [](Container& c, std::shared_ptr<DisplayObject> child) { c.AddChild(child); })
+      .Method("RemoveChild", [](Container& c, DisplayObject* child) { c.RemoveChild(child); })
+      .Field("opaque", &Container::opaque)
+      .Field("sortingOrder", &Container::sortingOrder);
+  reflect::Class<Image>("Loomkit.Image", registry)
+      .Base<DisplayObject>()
+      .Constructor<>()
+      .Field("texture", &Image::texture)
+      .Field("color", &Image::color);
+  reflect::Class<TextField>("Loomkit.TextField", registry)
+      .Base<DisplayObject>()
+      .Constructor<>()
+      .Property("text", &TextField::text, &TextField::SetText)
+      .Property("lines", &TextField::lines)
+      .Field("color", &TextField::color);
+  reflect::Class<Shape>("Loomkit.Shape", registry)
+      .Base<DisplayObject>()
+      .Constructor<>()
+      .Method("DrawRect", &Shape::DrawRect)
+      .Method("Clear", &Shape::Clear)
+      .Field("isEmpty", &Shape::isEmpty);
+  reflect::Class<GoWrapper>("Loomkit.GoWrapper", registry)
+      .Base<DisplayObject>()
+      .Constructor<>()
+      .Method("SetWrapTarget", &GoWrapper::SetWrapTarget)
+      .Property("wrapTarget", &GoWrapper::wrapTarget);
+  reflect::Class<NTexture>("Loomkit.NTexture", registry)
+      .Constructor<engine::Texture2D*>()
+      .Constructor<engine::Texture2D*, engine::Rect>()
+      .StaticProperty("Empty", [] { return NTexture::Empty(); })
+      .Property("nativeTexture", &NTexture::nativeTexture)
+      .Property("width", &NTexture::width)
+      .Property("height", &NTexture::height)
+      .Method("Dispose", &NTexture::Dispose);
+}
+
+void RegisterObjects(reflect::Registry& registry) {
+  reflect::Enum<RelationType>("Loomkit.RelationType", registry)
+      .Value("Left", RelationType::Left)
+      .Value("Center", RelationType::Center)
+      .Value("Right", RelationType::Right)
+      .Value("Top", RelationType::Top)
+      .Value("Middle", RelationType::Middle)
+      .Value("Bottom", RelationType::Bottom)
+      .Value("Width", RelationType::Width)
+      .Value("Height", RelationType::Height)
+      .Value("Size", RelationType::Size);
+  reflect::Class<GObject>("Loomkit.GObject", registry)
+      .Base<EventDispatcher>()
+      .Constructor<>()
+      .Field("id", &GObject::id)
+      .Field("data", &GObject::data)
+      .Property("name", &GObject::name, &GObject::SetName)
+      .Property("x", &GObject::x, &GObject::SetX)
+      .Property("y", &GObject::y, &GObject::SetY)
+      .Method("SetXY", &GObject::SetXY)
+      .Method("SetPosition", &GObject::SetPosition)
+      .Property("position", &GObject::position,
+                [](GObject& o, engine::Vector3 at) { o.SetPosition(at.x, at.y, at.z); })
+      .Property("size", &GObject::size,
+                [](GObject& o, engine::Vector2 size) { o.SetSize(size.x, size.y); })
+      .Property("scale", &GObject::scale,
+                [](GObject& o, engine::Vector2 scale) { o.SetScale(scale.x, scale.y); })
+      .Property("skew", &GObject::skew, &GObject::SetSkew)
+      .Property("perspective", &GObject::perspective, &GObject::SetPerspective)
+      .Property("width", &GObject::width, &GObject::SetWidth)
+      .Property("height", &GObject::height, &GObject::SetHeight)
+      .Method("SetSize", &GObject::SetSize)
+      .Method("SetPivot", &GObject::SetPivot)
+      .Method("SetScale", &GObject::SetScale)
+      .Property("scaleX", &GObject::scaleX)
+      .Property("scaleY", &GObject::scaleY)
+      .Property("rotation", &GObject::rotation, &GObject::SetRotation)
+      .Property("rotationX", &GObject::rotationX, &GObject::SetRotationX)
+      .Property("rotationY", &GObject::rotationY, &GObject::SetRotationY)
+      .Property("alpha", &GObject::alpha, &GObject::SetAlpha)
+      .Property("visible", &GObject::visible, &GObject::SetVisible)
+      .Property("touchable", &GObject::touchable, &GObject::SetTouchable)
+      .Property("text", &GObject::text, &GObject::SetText)
+      .Property("icon", &GObject::icon, &GObject::SetIcon)
+      .Property("parent", [](const GObject& o) { return Shared(o.parent()); })
+      .Property("group", [](const GObject& o) { return Shared(o.group()); })
+      .Property("displayObject", [](const GObject& o) { return o.sharedDisplayObject(); })
+      .Property("asCom", [](GObject& o) { return Shared(o.asCom()); })
+      .Property("relations",
+                [](GObject& o) {
+                  return std::shared_ptr<Relations>(o.shared_from_this(), &o.relations());
+                })
+      .Method("AddRelation", &GObject::AddRelation)
+      .Method("RemoveRelation", &GObject::RemoveRelation)
+      .Method("RemoveFromParent", &GObject::RemoveFromParent)
+      .Method("Dispose", &GObject::Dispose)
+      .Property("isDisposed", &GObject::isDisposed)
+      .Property("onClick", Listener(&GObject::onClick))
+      .Property("onPositionChanged", Listener(&GObject::onPositionChanged))
+      .Property("onSizeChanged", Listener(&GObject::onSizeChanged));
+  reflect::Class<Relations>("Loomkit.Relations", registry)
+      .Method("Add", &Relations::Add)
+      .Method("Remove", &Relations::Remove)
+      .Method("Contains", &Relations::Contains)
+      .Method("ClearAll", &Relations::ClearAll)
+      .Property("isEmpty", &Relations::isEmpty);
+  reflect::Class<GComponent>("Loomkit.GComponent", registry)
+      .Base<GObject>()
+      .Constructor<>()
+      .Property("numChildren", &GComponent::numChildren)
+      .Method("GetChildAt",
+              [](const GComponent& c, int index) { return SharedObject(c.GetChildAt(index)); })
+      .Method("GetChild",
+              [](const GComponent& c, std::string name) { return SharedObject(c.GetChild(name)); })
+      .Method("GetChildIndex", &GComponent::GetChildIndex)
+      .Method("GetChildren", &GComponent::GetChildren)
+      .Method("AddChild",
+              [](GComponent& c, std::shared_ptr<GObject> child) {
+                return SharedObject(c.AddChild(child));
+              })
+      .Method("AddChildAt", [](GComponent& c, std::shared_ptr<GObject> child,
+                               int index) { return SharedObject(c.AddChildAt(child, index)); })
+      .Method("RemoveChild", [](GComponent& c, GObject* child) { c.RemoveChild(child); })
+      .Method("RemoveChild", &GComponent::RemoveChild)
+      .Method("RemoveChildAt", [](GComponent& c, int index) { c.RemoveChildAt(index); })
+      .Method("RemoveChildren", [](GComponent& c) { c.RemoveChildren(); })
+      .Method("SetChildIndex", &GComponent::SetChildIndex)
+      .Property("container", [](const GComponent& c) { return Shared(c.container()); })
+      .Property("scrollPane",
+                [](GComponent& c) -> std::shared_ptr<ScrollPane> {
+                  if (c.scrollPane() == nullptr) return nullptr;
+                  return std::shared_ptr<ScrollPane>(c.shared_from_this(), c.scrollPane());
+                })
+      .Property("opaque", &GComponent::opaque, &GComponent::SetOpaque)
+      .Field("baseUserData", &GComponent::baseUserData)
+      .Field("weaveBatching", &GComponent::weaveBatching)
+      .Property("compType", [](const GComponent& c) { return static_cast<int>(c.compType); });
+  reflect::Class<ScrollPane>("Loomkit.ScrollPane", registry)
+      .Base<EventDispatcher>()
+      .Property("viewWidth", &ScrollPane::viewWidth)
+      .Property("viewHeight", &ScrollPane::viewHeight)
+      .Property("contentWidth", &ScrollPane::contentWidth)
+      .Property("contentHeight", &ScrollPane::contentHeight)
+      .Property("posX", &ScrollPane::posX, &ScrollPane::SetPosX)
+      .Property("posY", &ScrollPane::posY, &ScrollPane::SetPosY)
+      .Method("ScrollTop", &ScrollPane::ScrollTop)
+      .Method("ScrollBottom", &ScrollPane::ScrollBottom);
+}
+
+void RegisterLeaves(reflect::Registry& registry) {
+  reflect::Class<GImage>("Loomkit.GImage", registry)
+      .Base<GObject>()
+      .Constructor<>()
+      .Property("color", &GImage::color, &GImage::SetColor)
+      .Property("texture", &GImage::texture, &GImage::SetTexture);
+  reflect::Class<GTextField>("Loomkit.GTextField", registry)
+      .Base<GObject>()
+      .Constructor<>()
+      .Property("color", &GTextField::color, &GTextField::SetColor)
+      .Property("font", &GTextField::font, &GTextField::SetFont)
+      .Property("fontSize", &GTextField::fontSize, &GTextField::SetFontSize);
+  reflect::Class<GGraph>("Loomkit.GGraph", registry)
+      .Base<GObject>()
+      .Constructor<>()
+      .Method("DrawRect", &GGraph::DrawRect)
+      .Method("SetNativeObject", &GGraph::SetNativeObject)
+      .Property("color", &GGraph::color);
+  reflect::Class<GGroup>("Loomkit.GGroup", registry).Base<GObject>().Constructor<>();
+  reflect::Class<GLoader>("Loomkit.GLoader", registry)
+      .Base<GObject>()
+      .Constructor<>()
+      .Property("url", &GLoader::url, &GLoader::SetUrl)
+      .Property("texture", &GLoader::texture, &GLoader::SetTexture)
+      .Property("component", [](const GLoader& l) { return Shared(l.component()); });
+  reflect::Class<GButton>("Loomkit.GButton", registry)
+      .Base<GComponent>()
+      .Constructor<>()
+      .Property("title", &GButton::title, &GButton::SetTitle)
+      .Property("selectedTitle", &GButton::selectedTitle, &GButton::SetSelectedTitle)
+      .Property("selectedIcon", &GButton::selectedIcon, &GButton::SetSelectedIcon)
+      .Property("selected", &GButton::selected, &GButton::SetSelected);
+  reflect::Class<GList>("Loomkit.GList", registry)
+      .Base<GComponent>()
+      .Constructor<>()
+      .Field("defaultItem", &GList::defaultItem)
+      .Field("foldInvisibleItems", &GList::foldInvisibleItems)
+      .Field("itemRenderer", &GList::itemRenderer)
+      .Property("lineGap", &GList::lineGap, &GList::SetLineGap)
+      .Property("columnGap", &GList::columnGap, &GList::SetColumnGap)
+      .Property("lineCount", &GList::lineCount, &GList::SetLineCount)
+      .Property("columnCount", &GList::columnCount, &GList::SetColumnCount)
+      .Property(
+          "layout", [](const GList& l) { return static_cast<int>(l.layout()); },
+          [](GList& l, int layout) { l.SetLayout(static_cast<ListLayoutType>(layout)); })
+      .Method("AddItemFromPool", [](GList& l) { return SharedObject(l.AddItemFromPool()); })
+      .Method("AddItemFromPool",
+              [](GList& l, std::string url) { return SharedObject(l.AddItemFromPool(url)); })
+      .Method("RemoveChildrenToPool", &GList::RemoveChildrenToPool)
+      .Method("SetVirtual", &GList::SetVirtual)
+      .Property("isVirtual", &GList::isVirtual)
+      .Property("numItems", &GList::numItems, &GList::SetNumItems)
+      .Method("RefreshVirtualList", &GList::RefreshVirtualList)
+      .Property("virtualChangesPending", &GList::virtualChangesPending)
+      .Property("onVirtualRefreshed", Listener(&GList::onVirtualRefreshed));
+  reflect::Class<Window>("Loomkit.Window", registry)
+      .Base<GComponent>()
+      .Constructor<>()
+      .Property(
+          "contentPane", [](const Window& w) { return Shared(w.contentPane()); },
+          &Window::SetContentPane)
+      .Method("Show", &Window::Show)
+      .Method("Hide", &Window::Hide)
+      .Property("isShowing", &Window::isShowing);
+  reflect::Class<GRoot>("Loomkit.GRoot", registry)
+      .Base<GComponent>()
+      .StaticProperty("inst", [] { return GRoot::sharedInst(); })
+      .Method("ShowWindow", &GRoot::ShowWindow)
+      .Method("HideWindow", &GRoot::HideWindow)
+      .Method("ApplyContentScaleFactor", &GRoot::ApplyContentScaleFactor);
+}
+
+void RegisterServices(reflect::Registry& registry) {
+  reflect::Class<Stage>("Loomkit.Stage", registry)
+      .Base<EventDispatcher>()
+      .StaticProperty("inst", [] { return &Stage::inst(); })
+      .StaticProperty("isTouchOnUI", &Stage::isTouchOnUI)
+      .Property("stageWidth", &Stage::stageWidth)
+      .Property("stageHeight", &Stage::stageHeight)
+      .Property("onStageResized", [](Stage& s) { return &s.onStageResized; })
+      .Property("afterUpdate", [](Stage& s) { return &s.afterUpdate; });
+  reflect::Class<Timers>("Loomkit.Timers", registry)
+      .StaticProperty("inst", [] { return &Timers::inst(); })
+      .Method("Add",
+              [](Timers& t, float interval, int repeat, lua::Delegate<void(reflect::Value)> f) {
+                t.Add(interval, repeat, TimerCallback::FromScript(f));
+              })
+      .Method("Add",
+              [](Timers& t, float interval, int repeat, lua::Delegate<void(reflect::Value)> f,
+                 reflect::Value param) {
+                t.Add(interval, repeat, TimerCallback::FromScript(f), param);
+              })
+      .Method("CallLater",
+              [](Timers& t, lua::Delegate<void(reflect::Value)> f) {
+                t.CallLater(TimerCallback::FromScript(f));
+              })
+      .Method("Exists",
+              [](const Timers& t, lua::Delegate<void(reflect::Value)> f) {
+                return t.Exists(TimerCallback::FromScript(f));
+              })
+      .Method("Remove", [](Timers& t, lua::Delegate<void(reflect::Value)> f) {
+        t.Remove(TimerCallback::FromScript(f));
+      });
+  reflect::Class<UIPackage>("Loomkit.UIPackage", registry)
+      .StaticMethod("GetById", &UIPackage::GetById)
+      .StaticMethod("GetByName", &UIPackage::GetByName)
+      .StaticMethod("CreateObject",
+                    [](std::string pkgName, std::string resName) {
+                      return UIPackage::CreateObject(pkgName, resName);
+                    })
+      .StaticMethod("CreateObjectFromURL", &UIPackage::CreateObjectFromURL)
+      .StaticMethod("RemovePackage", &UIPackage::RemovePackage)
+      .StaticMethod("RemoveAllPackages", &UIPackage::RemoveAllPackages)
+      .Property("id", &UIPackage::id)
+      .Property("name", &UIPackage::name)
+      .Property("assetPath", &UIPackage::assetPath)
+      .Method("UnloadAssets", &UIPackage::UnloadAssets);
+  reflect::Class<UIPanel>("Loomkit.UIPanel", registry)
+      .Base<engine::Behaviour>()
+      .Field("packageName", &UIPanel::packageName)
+      .Field("componentName", &UIPanel::componentName)
+      .Property(
+          "fitScreen", [](const UIPanel& p) { return static_cast<int>(p.fitScreen); },
+          [](UIPanel& p, int fit) { p.fitScreen = static_cast<FitScreen>(fit); })
+      .Property("ui", [](const UIPanel& p) { return p.sharedUi(); })
+      .Property("container", [](const UIPanel& p) { return Shared(p.container()); })
+      .Method("CreateUI", &UIPanel::CreateUI)
+      .Property("sortingOrder", &UIPanel::sortingOrder)
+      .Method("SetSortingOrder", &UIPanel::SetSortingOrder);
+  reflect::Class<UIConfig>("Loomkit.UIConfig", registry)
+      .StaticField("defaultFont", &UIConfig::defaultFont)
+      .StaticField("buttonSoundVolumeScale", &UIConfig::buttonSoundVolumeScale);
+}
+
+}  // namespace
+
+void RegisterLoomkitTypes(reflect::Registry& registry) {
+  RegisterEvents(registry);
+  RegisterDisplayObjects(registry);
+  RegisterObjects(registry);
+  RegisterLeaves(registry);
+  RegisterServices(registry);
+}
+
+}  // namespace Loomkit
