@@ -45,7 +45,7 @@ class Content {
     for (int i = 0; i < kObjects; ++i) {
       const bool text = i % 2 == 1;
       children.push_back({{"kind", text ? "text" : "graph"},
-                          {"name", "n" + std::to_string(i)},
+                          {"name", std::string("n").append(std::to_string(i))},
                           {"x", i % 20 * 10},
                           {"y", i / 20 * 10},
                           {"width", 10},
@@ -108,7 +108,8 @@ void EngineObjectsWithLinks(benchmark::State& state) {
     engine::GameObject* root = engine::GameObject::Create("Big");
     root->AddComponent<Loomkit::DisplayObjectInfo>();
     for (int i = 0; i < kObjects; ++i) {
-      engine::GameObject* object = engine::GameObject::Create("n" + std::to_string(i));
+      engine::GameObject* object =
+          engine::GameObject::Create(std::string("n").append(std::to_string(i)));
       object->AddComponent<Loomkit::DisplayObjectInfo>();
       object->transform()->SetParent(root->transform(), false);
       object->transform()->SetLocalPosition({float(i % 20 * 10), -float(i / 20 * 10), 0});

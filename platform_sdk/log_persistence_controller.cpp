@@ -73,7 +73,7 @@ void LogPersistenceController::SaveData(const reflect::List& events) {
 
 void LogPersistenceController::BackupToLocal(const BaseLogEvent& event) {
   std::lock_guard lock(_cacheLock);
-  _memoryCache.push_back(event.ToDictionary());
+  _memoryCache.emplace_back(event.ToDictionary());
   if (_memoryCache.size() >= MEMORY_CACHE_LIMIT) Flush();
 }
 

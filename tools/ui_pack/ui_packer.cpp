@@ -175,7 +175,10 @@ class Builder {
   const std::vector<std::pair<std::string, fs::path>>& sounds() const { return sounds_; }
 
  private:
-  std::string NextId() { return "i" + std::to_string(nextId_++); }
+  std::string NextId() {
+    std::string id = "i";
+    return id.append(std::to_string(nextId_++));
+  }
 
   void Claim(const std::string& name) {
     if (!names_.insert(name).second) throw Failed("duplicate item name \"" + name + "\"");
