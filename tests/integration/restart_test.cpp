@@ -1,21 +1,35 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "assets/asset_manager.h"
+#include "content_update/asset_packet_manager.h"
 #include "launcher/launcher.h"
 #include "launcher/launcher_test_content.h"
 #include "native_bridge/zenk.h"
+#include "net/network_manager.h"
+#include "net/pb_generate_manager.h"
 #include "platform/engine/input.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/time.h"
 #include "platform/java/fake_platform_layer.h"
+#include "platform/reflect/convert.h"
+#include "tests/peers/game_server.h"
+#include "tests/peers/http_server.h"
+#include "ui/toolkit/font_manager.h"
+#include "ui/toolkit/n_texture.h"
+#include "ui/ui_root.h"
 
 namespace Mox::Dravel {
 namespace {
@@ -114,6 +128,15 @@ class RestartTest : public LuaHostTest {
     ASSERT_TRUE(StepUntil([this] { return Count("update") > 0; }));
   }
   void Set(const std::string& chunk) { Host().DoString(chunk, "test"); }
+  // Frames, with the loopback peers' threads let run in between, until `done` or 20 s.
+  bool PollUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      Step();
+      std::this_thread::yield();
+    }
+    return done();
+  }
 
   std::shared_ptr<java::FakePlatformLayer> layer;
   std::vector<Ran> ran;
@@ -177,6 +200,142 @@ TEST_F(RestartTest, FromUpdateTheStepsRunInOrderAndANewStateStarts) {
   EXPECT_TRUE(launcher->hasSDKInit);
   EXPECT_FALSE(log.Contains(engine::LogType::Exception, ""));
   EXPECT_FALSE(log.Contains(engine::LogType::Error, ""));
+}
+
+// Script state held across the subsystems, set from the running main.lua.
+constexpr const char* kHeldState = R"(
+local dravel = host.Mox.Dravel
+local function note(s) host.engine.Debug.Log("note:" .. s) end
+dravel.NetworkManager.instance:Connect("127.0.0.1", PORT, function(status) end)
+dravel.LuaException.luaCallback = function() note("error") end
+dravel.AssetPacketManager.Instance:setABLoadCB(function() note("packet") end)
+dravel.PbGenerateManager.instance:RegisterCallBack({__onGenerateCallBack__ = function()
+  note("pb")
+end})
+dravel.AssetDownloadManager.DownloadFile(HELD, "aa/held.txt", function() note("download") end, nil)
+)";
+
+// One row per step: what the step leaves, looked at just after it ran (when the next step is
+// heard, or once the new scripts started).
+TEST_F(RestartTest, EachStepLeavesItsStateTornDown) {
+  peers::GameServer server;
+  peers::HttpServer http;
+  http.Route("/held", [](const peers::HttpRequestRecord&) {
+    return peers::HttpReply{200, {}, "late", std::chrono::seconds(30)};
+  });
+  http.Route("/now", [](const peers::HttpRequestRecord&) {
+    return peers::HttpReply{200, {}, "now"};
+  });
+  const std::filesystem::path pbFolder = root / "pb";
+  std::filesystem::create_directories(pbFolder);
+  std::ofstream(pbFolder / "Item.json") << "{}";
+
+  Pack(kMain);
+  Create();
+  Started();
+  UIRoot* ui = engine::GameObject::Create("UGUI")->AddComponent<UIRoot>();
+  ui->InitBehaviourEventCallback(reflect::FromValue<lua::LuaTable>(
+      Host()
+          .DoString("return { __onTouchEvent__ = function() host.engine.Debug.Log('note:touch') "
+                    "end, __onPackageChange__ = function() end }",
+                    "touch")
+          .at(0)));
+  ui->AddPackageRef("Common");
+  Loomkit::FontManager::RegisterFont(std::make_shared<Loomkit::DynamicFont>("Title", nullptr));
+  const Loomkit::NTexture* empty = Loomkit::NTexture::Empty().get();
+  Zenk::GetInstance().OnCorvelCallBack("platform_sdk", "login", "cached");
+  ASSERT_FALSE(Zenk::GetInstance().cachedMessages().empty());
+  Host().LuaEnv()->Global().Set("PORT", reflect::Value(int(server.port())));
+  Host().LuaEnv()->Global().Set("HELD", reflect::Value(http.Url("/held")));
+  ASSERT_TRUE(Host().Require("counted.lua"));
+  Set(kHeldState);
+  ASSERT_TRUE(PollUntil([&] { return server.hasClient() && http.RequestCount() == 1; }));
+  const auto report = [](const std::string& message) {
+    LuaException::ReportExcetionHost("restart", message, "");
+  };
+
+  const std::vector<std::pair<std::string, std::function<void()>>> rows = {
+      {"UIRoot::ResetEnv",
+       [&] {
+         EXPECT_EQ(ui->packageRefCount("Common"), 0);
+         EXPECT_FALSE(ui->onPackageChange);
+         engine::Touch touch;
+         touch.phase = engine::TouchPhase::Stationary;
+         engine::Input::SetTouches({touch});
+         ui->checkScreenTouch();
+         EXPECT_EQ(Count("touch"), 0);
+       }},
+      {"UIPackage::RemoveAllPackages", [] {}},
+      {"NetworkManager::CloseSocket",
+       [] { EXPECT_FALSE(NetworkManager::instance()->isConnected()); }},
+      {"NTexture::Empty", [&] { EXPECT_NE(Loomkit::NTexture::Empty().get(), empty); }},
+      {"FontManager::ClearFontCache", [] { EXPECT_FALSE(Loomkit::FontManager::Has("Title")); }},
+      {"Zenk::ResetEnv",
+       [] {
+         EXPECT_TRUE(Zenk::GetInstance().cachedMessages().empty());
+         EXPECT_FALSE(Zenk::GetInstance().hasScriptCallback());
+         EXPECT_TRUE(Zenk::GetInstance().hasHostCallback());
+       }},
+      {"ResetLuaDelegate",
+       [&] {
+         EXPECT_EQ(Count("destroy"), 1);
+         report("still heard");
+         EXPECT_EQ(Count("error"), 1) << "the error callback outlives onDestroy";
+       }},
+      {"GlobalLuaEnv::CollectAll",
+       [&] {
+         const int runs = Count("module");
+         Host().Require("counted.lua");
+         EXPECT_EQ(Count("module"), runs + 1) << "the cache is empty";
+       }},
+      {"PbGenerateManager::ResetLuaEnv",
+       [&] {
+         PbGenerateManager::instance()->GeneratePbFilePath("Item", pbFolder.string());
+         EXPECT_EQ(Count("pb"), 0);
+       }},
+      {"LuaException::ResetLuaEnv",
+       [&] {
+         report("no longer heard");
+         EXPECT_EQ(Count("error"), 1);
+       }},
+      {"AssetPacketManager::ResetEnv",
+       [&] {
+         AssetPacketManager::Instance().ABLoaded(0, "ui/common");
+         EXPECT_EQ(Count("packet"), 0);
+       }},
+      {"AssetDownloadManager::ResetEnv", [] {}},
+      {"ResetLuaEnv", [&] { EXPECT_NE(Host().LuaEnv(), nullptr) << "alive for one more frame"; }},
+      {"AssetLoaderManager::ResetResEnv", [] {}},
+      {"GlobalLuaEnv::Destroy", [] { EXPECT_EQ(Host().LuaEnv(), nullptr); }},
+      {"AssetManager::Reset",
+       [] { EXPECT_FALSE(AssetManager::Instance().IsKeyExists("main.lua")); }},
+      {"AssetManager::Initialize", [&] { EXPECT_EQ(Count("start"), 2); }},
+  };
+  std::size_t next = 0;
+  const auto checkBefore = [&](std::string_view step) {
+    for (; next < rows.size() && rows[next].first != step; ++next) {
+      SCOPED_TRACE(rows[next].first);
+      rows[next].second();
+    }
+  };
+  onStep = [&](std::string_view step) {
+    if (ran.size() > 1) checkBefore(step);
+  };
+  Set("resetFrom = 'update'");
+  ASSERT_TRUE(StepUntil([this] { return Count("start") == 2; }));
+  onStep = nullptr;
+  checkBefore("");
+  EXPECT_EQ(ran.size(), rows.size());
+
+  // The old scripts' download never answers, though its server does: the new ones' does.
+  http.Release();
+  Host().LuaEnv()->Global().Set("NOW", reflect::Value(http.Url("/now")));
+  Set("host.Mox.Dravel.AssetDownloadManager.DownloadFile(NOW, 'aa/now.txt', function() "
+      "host.engine.Debug.Log('note:now') end, nil)");
+  ASSERT_TRUE(PollUntil([this] { return Count("now") == 1; }));
+  EXPECT_EQ(Count("download"), 0);
+  EXPECT_TRUE(PollUntil([&] { return server.closedCount() == 1; })) << "the server sees the close";
+  EXPECT_FALSE(log.Contains(engine::LogType::Exception, ""));
 }
 
 }  // namespace
