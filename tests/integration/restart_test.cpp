@@ -40,21 +40,28 @@ local log = host.engine.Debug.Log
 local function note(s) log("note:" .. s) end
 require("counted")
 local launcher
+-- The function named by resetFrom calls the restart once; the caller hears a failure.
+local function maybeReset(name)
+  if resetFrom ~= name then return end
+  resetFrom = nil
+  local ok = pcall(launcher.ResetToLaunch, launcher)
+  if not ok then note("raised") end
+  if failAfterReset then error(name .. " after the reset") end
+end
 function start(entry)
   launcher = entry
   note("start")
+  host.Zenk.GetInstance():SetLuaCallBack(function() maybeReset("native") end)
 end
 function update()
   note("update")
-  if resetFrom == "update" then
-    resetFrom = nil
-    launcher:ResetToLaunch()
-    if failAfterReset then error("after the reset") end
-  end
+  maybeReset("update")
 end
+function lateUpdate() maybeReset("lateUpdate") end
+function onPause() maybeReset("onPause") end
 function onDestroy()
   note("destroy")
-  if resetFrom == "onDestroy" then launcher:ResetToLaunch() end
+  if again then launcher:ResetToLaunch() end
 end
 )";
 
@@ -243,6 +250,7 @@ TEST_F(RestartTest, EachStepLeavesItsStateTornDown) {
   ui->AddPackageRef("Common");
   Loomkit::FontManager::RegisterFont(std::make_shared<Loomkit::DynamicFont>("Title", nullptr));
   const Loomkit::NTexture* empty = Loomkit::NTexture::Empty().get();
+  Set("host.Zenk.GetInstance():SetLuaCallBack(nil)");
   Zenk::GetInstance().OnCorvelCallBack("platform_sdk", "login", "cached");
   ASSERT_FALSE(Zenk::GetInstance().cachedMessages().empty());
   Host().LuaEnv()->Global().Set("PORT", reflect::Value(int(server.port())));
@@ -336,6 +344,102 @@ TEST_F(RestartTest, EachStepLeavesItsStateTornDown) {
   EXPECT_EQ(Count("download"), 0);
   EXPECT_TRUE(PollUntil([&] { return server.closedCount() == 1; })) << "the server sees the close";
   EXPECT_FALSE(log.Contains(engine::LogType::Exception, ""));
+}
+
+// However often it is asked for, and whatever the repair dialog answers around it, one restart
+// starts the scripts once.
+TEST_F(RestartTest, OneRestartAtATimeStartsTheScriptsOnce) {
+  const struct {
+    const char* name;
+    const char* answerBefore;  // a repair answer just before the call
+    const char* answerDuring;  // and one the frame after it
+    bool fromOnDestroy;
+    bool nextFrame;
+  } cases[] = {
+      {"again from onDestroy", nullptr, nullptr, true, false},
+      {"again the next frame", nullptr, nullptr, false, true},
+      {"cancel before", "取消", nullptr, false, false},
+      {"confirm before", "确定", nullptr, false, false},
+      {"cancel during", nullptr, "取消", false, false},
+      {"confirm during", nullptr, "确定", false, false},
+  };
+  Pack(kMain);
+  Launcher* launcher = Create();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Started();
+    log.Clear();
+    if (c.answerBefore) {
+      launcher->ZenkCallback("tool_sdk", "alert", c.answerBefore);
+      launcher->ResetToLaunch();
+    } else {
+      Set(std::string("resetFrom = 'update'; again = ") + (c.fromOnDestroy ? "true" : "false"));
+    }
+    Step();
+    if (c.nextFrame) launcher->ResetToLaunch();
+    if (c.answerDuring) launcher->ZenkCallback("tool_sdk", "alert", c.answerDuring);
+    // The answer just before the call restarted the scripts first: a start of its own.
+    const int starts = c.answerBefore ? 2 : 1;
+    ASSERT_TRUE(StepUntil([&] { return Count("start") == starts; }));
+    Step(5);
+    EXPECT_EQ(Count("start"), starts);
+    EXPECT_EQ(Count("destroy"), 1);
+    EXPECT_EQ(log.Contains("Reset to launch: a restart is already in progress"),
+              c.fromOnDestroy || c.nextFrame);
+    const bool confirmed = (c.answerBefore && std::string(c.answerBefore) == "确定") ||
+                           (c.answerDuring && std::string(c.answerDuring) == "确定");
+    EXPECT_EQ(log.Contains("ZenkCallback: clearUpgradeFolder"), confirmed);
+    EXPECT_FALSE(log.Contains(engine::LogType::Exception, ""));
+  }
+}
+
+// The restart called from a script function that then fails: the new scripts start once.
+TEST_F(RestartTest, ACallerThatFailsAfterTheCallStillGetsOneNewStart) {
+  const char* callers[] = {"update", "lateUpdate", "onPause", "native"};
+  Pack(kMain);
+  Launcher* launcher = Create();
+  for (const std::string caller : callers) {
+    SCOPED_TRACE(caller);
+    Started();
+    log.Clear();
+    Set("failAfterReset = true; resetFrom = '" + caller + "'");
+    if (caller == "onPause") {
+      engine.DeliverPause(true);
+    } else if (caller == "native") {
+      layer->Send({"platform_sdk", "login", "ok"});
+    }
+    Step();
+    ASSERT_TRUE(StepUntil([this] { return Count("start") == 1; }));
+    Step(3);
+    EXPECT_EQ(Count("start"), 1);
+    EXPECT_TRUE(log.Contains(caller + " after the reset"));
+  }
+  EXPECT_FALSE(launcher->hasSDKInit);
+}
+
+// A failing step is logged by name; the later ones run, the scripts start again, and the
+// script that called hears the failure.
+TEST_F(RestartTest, AFailingStepLeavesTheRestOfTheRestartToRun) {
+  const char* steps[] = {"NTexture::Empty", "ResetLuaDelegate", "GlobalLuaEnv::Destroy"};
+  Pack(kMain);
+  Create();
+  for (const char* step : steps) {
+    SCOPED_TRACE(step);
+    Started();
+    log.Clear();
+    ran.clear();
+    failing = step;
+    Set("resetFrom = 'update'");
+    ASSERT_TRUE(StepUntil([this] { return Count("start") == 1; }));
+    EXPECT_EQ(ran.size(), kOrder.size());
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, std::string("Reset to launch: step failed: ") +
+                                                         step + ": made to fail"));
+    const bool synchronous = std::string_view(step) != "GlobalLuaEnv::Destroy";
+    EXPECT_EQ(Count("raised"), synchronous ? 1 : 0);
+    const int updates = Count("update");
+    Step(2);
+    EXPECT_EQ(Count("update"), updates + 2) << "the new scripts are pumped";
+  }
 }
 
 }  // namespace
