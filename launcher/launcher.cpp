@@ -143,13 +143,22 @@ void Launcher::Start() {}
 
 void Launcher::InitializeAssets() {
   const engine::Ref<Launcher> self(this);
-  AssetManager::Instance().Initialize([self] {
-    if (Launcher* launcher = self.get()) launcher->_initEnv();
+  const std::uint64_t request = ++_startRequest;
+  _startServed = false;
+  // Overlapping start-ups call the latest completion once per start-up: one _initEnv each.
+  AssetManager::Instance().Initialize([self, request] {
+    Launcher* launcher = self.get();
+    if (launcher == nullptr || launcher->_startRequest != request || launcher->_startServed) {
+      return;
+    }
+    launcher->_startServed = true;
+    launcher->_initEnv();
   });
 }
 
 void Launcher::_initEnv() {
   engine::Debug::Log("_initEnv:enter");
+  _resetting = false;
   Mox::Dravel::AssetPacketManager::Instance().setABLoadBeforeInit();
   GlobalLuaEnv& host = GlobalLuaEnv::Instance();
   host.Initialize();
@@ -233,8 +242,9 @@ void Launcher::ZenkCallback(const std::string& moduleName, const std::string& fu
       ClearContentFolders();
     }
     // Every answer to the repair dialog starts the scripts again, without the restart's
-    // tear-down: the running Lua state is replaced, not disposed.
-    InitializeAssets();
+    // tear-down: the running Lua state is replaced, not disposed. A restart in progress starts
+    // them itself.
+    if (!_resetting) InitializeAssets();
   }
 }
 

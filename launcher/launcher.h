@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/singleton_behaviour.h"
+#include "platform/engine/routine.h"
 #include "platform/lua/lua_function.h"
 #include "platform/lua/lua_table.h"
 
@@ -60,6 +65,28 @@ class Launcher : public Mox::Dravel::SingletonBehaviour<Launcher> {
   // unhandled exceptions handled); from then on the script error channel reports to it.
   void InitCrashReporter();
 
+  // The restart without process exit, for the scripts: logs "Reset to launch", then ResetEnv.
+  // A call while a restart is in progress (until the new start-up's _initEnv) only logs.
+  void ResetToLaunch();
+  // The tear-down of every script-facing state, in the order of ResetSteps, ending with the
+  // routine that disposes the Lua state and starts the catalogue again. A failing step is
+  // logged by name and the later ones still run; the first failure of this frame's steps is
+  // then raised to the caller.
+  void ResetEnv();
+  // onDestroy when bound, then the six script functions go (also when onDestroy fails); the
+  // environment stays until _initEnv replaces it.
+  void ResetLuaDelegate();
+
+  // One step of the restart: run `frame` frames after the call (0: inside it).
+  struct ResetStep {
+    const char* name;
+    int frame;
+    void (*call)(Launcher&);
+  };
+  static std::span<const ResetStep> ResetSteps();
+  // Hears each step's name just before it runs; throwing from it makes that step fail. Tests.
+  static inline std::function<void(std::string_view)> resetStepObserver;
+
   // The application's end, once the scene is gone: the host holders that outlive it let their
   // script functions go, then the Lua state closes, so a clean exit has nothing to report. The
   // player runs it after tearing the scene down. Main thread.
@@ -75,6 +102,17 @@ class Launcher : public Mox::Dravel::SingletonBehaviour<Launcher> {
   void BindScriptFunctions();
   // Runs the catalogue start-up with _initEnv as its completion, for as long as this lives.
   void InitializeAssets();
+  // The later frames of the restart: the steps of frames 1 and 2.
+  engine::Routine ResetLuaEnv();
+  // One step under the observer; false (logged) when it failed, the error kept in `failure`.
+  bool RunResetStep(const ResetStep& step, std::exception_ptr* failure = nullptr);
+
+  // From the call of ResetToLaunch until the new start-up's _initEnv.
+  bool _resetting = false;
+  // The latest catalogue start-up request, and whether its completion ran _initEnv already: an
+  // earlier request's completion (or a second call of the latest) runs nothing.
+  std::uint64_t _startRequest = 0;
+  bool _startServed = false;
 
   lua::LuaTable _scriptEnv;
   lua::LuaFunction _luaStart;

@@ -88,7 +88,8 @@ void RegisterLauncher(reflect::Registry& registry) {
       .Field("hasSDKInit", &Launcher::hasSDKInit)
       // The address of the native layer's messages (the engine's message send).
       .Method("receiver", &Launcher::receiver)
-      .Method("InitCrashReporter", &Launcher::InitCrashReporter);
+      .Method("InitCrashReporter", &Launcher::InitCrashReporter)
+      .Method("ResetToLaunch", &Launcher::ResetToLaunch);
 }
 
 }  // namespace

@@ -335,7 +335,7 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
        {Words("ResetToLaunch hasSDKInit InitCrashReporter Version MainLua isCoverInstall receiver "
               "ZenkCallback OnCommand GetAvailablePort"),
         {},
-        Words("ResetToLaunch"),
+        {},
         hosted(launcher)}},
       {"Mox.Dravel.AssetManager",
        {Words("LoadAssetAsync LoadAssetSync LoadSpriteSync LoadSpriteAsync InstantiateAsync "

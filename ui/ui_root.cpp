@@ -15,6 +15,12 @@ void UIRoot::InitBehaviourEventCallback(const lua::LuaTable& table) {
   onPackageChange = reflect::FromValue<ActionString>(table.Get(kPackageChangeKey));
 }
 
+void UIRoot::ResetEnv() {
+  _touchEvent = nullptr;
+  onPackageChange = nullptr;
+  _packageRefs.clear();
+}
+
 void UIRoot::checkScreenTouch() {
   if (engine::Input::touchCount() == 0 || !_touchEvent) return;
   const engine::Touch touch = engine::Input::GetTouch(0);

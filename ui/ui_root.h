@@ -35,6 +35,8 @@ class UIRoot : public engine::Behaviour {
   // Each frame: a touch that is down and not moving reports its screen position to the touch
   // callback.
   void checkScreenTouch();
+  // The restart's tear-down: the script callbacks and the package counts of the old scripts go.
+  void ResetEnv();
 
   // Stored for the scripts; host code never calls it.
   ActionString onPackageChange;

@@ -62,6 +62,7 @@ struct GameServer::State {
   mutable std::mutex mutex;
   std::shared_ptr<tcp::socket> client;
   int accepted = 0;
+  int closed = 0;
   bool echo = false;
   bool reading = true;
   std::vector<GameFrame> received;
@@ -93,6 +94,8 @@ struct GameServer::State {
           if (error) {
             boost::system::error_code ignored;
             connection->close(ignored);
+            std::lock_guard lock(self->mutex);
+            ++self->closed;
             return;
           }
           pending->insert(pending->end(), chunk->begin(), chunk->begin() + std::ptrdiff_t(n));
@@ -154,6 +157,11 @@ unsigned short GameServer::port() const {
 int GameServer::acceptedCount() const {
   std::lock_guard lock(state_->mutex);
   return state_->accepted;
+}
+
+int GameServer::closedCount() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->closed;
 }
 
 bool GameServer::hasClient() const {

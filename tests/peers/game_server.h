@@ -37,6 +37,8 @@ class GameServer {
   unsigned short port() const;
   int acceptedCount() const;
   bool hasClient() const;
+  // Connections whose client closed them (or that failed while read).
+  int closedCount() const;
 
   // A whole frame; with compress the payload becomes one LZ4 block and flag bit 0 is set.
   static std::vector<std::uint8_t> Frame(std::uint32_t proto, std::uint32_t cseq,

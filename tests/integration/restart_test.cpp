@@ -1,0 +1,446 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "assets/asset_manager.h"
+#include "content_update/asset_packet_manager.h"
+#include "launcher/launcher.h"
+#include "launcher/launcher_test_content.h"
+#include "native_bridge/zenk.h"
+#include "net/network_manager.h"
+#include "net/pb_generate_manager.h"
+#include "platform/engine/input.h"
+#include "platform/engine/screen.h"
+#include "platform/engine/time.h"
+#include "platform/java/fake_platform_layer.h"
+#include "platform/reflect/convert.h"
+#include "tests/peers/game_server.h"
+#include "tests/peers/http_server.h"
+#include "ui/toolkit/font_manager.h"
+#include "ui/toolkit/n_texture.h"
+#include "ui/ui_root.h"
+
+namespace Mox::Dravel {
+namespace {
+
+// Notes go to the log, so that both Lua states of a restart write to one trace.
+constexpr const char* kMain = R"(
+local log = host.engine.Debug.Log
+local function note(s) log("note:" .. s) end
+require("counted")
+local launcher
+-- The function named by resetFrom calls the restart once; the caller hears a failure.
+local function maybeReset(name)
+  if resetFrom ~= name then return end
+  resetFrom = nil
+  local ok = pcall(launcher.ResetToLaunch, launcher)
+  if not ok then note("raised") end
+  if failAfterReset then error(name .. " after the reset") end
+end
+function start(entry)
+  launcher = entry
+  note("start")
+  host.Zenk.GetInstance():SetLuaCallBack(function() maybeReset("native") end)
+end
+function update()
+  note("update")
+  maybeReset("update")
+end
+function lateUpdate() maybeReset("lateUpdate") end
+function onPause() maybeReset("onPause") end
+function onDestroy()
+  note("destroy")
+  if again then launcher:ResetToLaunch() end
+end
+)";
+
+// The entry object over packed scripts, with the native layer stood in, hearing each restart
+// step with the frame it ran in (0: the frame of the call).
+class RestartTest : public LuaHostTest {
+ protected:
+  struct Ran {
+    std::string step;
+    int frame;
+    friend bool operator==(const Ran&, const Ran&) = default;
+  };
+
+  RestartTest() {
+    Zenk::ResetInstance();
+    Launcher::resetStepObserver = [this](std::string_view step) {
+      if (ran.empty()) callFrame = engine::Time::frameCount();
+      ran.push_back({std::string(step), engine::Time::frameCount() - callFrame});
+      if (onStep) onStep(step);
+      if (step == failing) throw std::runtime_error("made to fail");
+    };
+  }
+  ~RestartTest() override {
+    if (engine::GameObject* persistRoot = root_.get()) engine::DestroyImmediate(persistRoot);
+    Launcher::resetStepObserver = nullptr;
+    Zenk::ResetInstance();
+    java::JavaRegistry::Reset();
+    engine::Input::Reset();
+    engine::Screen::Reset();
+  }
+
+  void Pack(const std::string& mainLua) {
+    Write("main.lua", mainLua);
+    Write("counted.lua", "host.engine.Debug.Log('note:module')");
+    pack::Packer::Result packed = pack::Packer::Pack(root / "source", root / "shipped");
+    ASSERT_TRUE(packed.ok()) << packed.error;
+  }
+
+  Launcher* Create() {
+    java::FakePlatformLayer::Answers answers;
+    answers.returns[{"tool_sdk", "getVersionCode"}] = 1;
+    layer = std::make_shared<java::FakePlatformLayer>(std::move(answers));
+    java::JavaRegistry::Install(Zenk::ANDROID_CLASS, layer);
+    Zenk::ResetInstance();
+    engine::GameObject* persistRoot = engine::GameObject::Create("PersistRoot");
+    root_ = persistRoot;
+    return persistRoot->AddComponent<Launcher>();
+  }
+
+  // Frames until `done`; false when it did not come within twenty.
+  bool StepUntil(const std::function<bool()>& done) {
+    for (int frame = 0; frame < 20 && !done(); ++frame) Step();
+    return done();
+  }
+
+  // The scripts' notes in order, across states.
+  std::vector<std::string> Notes() const {
+    std::vector<std::string> notes;
+    for (const engine::LogCapture::Entry& entry : log.entries()) {
+      if (entry.text.starts_with("note:")) notes.push_back(entry.text.substr(5));
+    }
+    return notes;
+  }
+  int Count(const std::string& note) const {
+    const std::vector<std::string> notes = Notes();
+    return static_cast<int>(std::count(notes.begin(), notes.end(), note));
+  }
+
+  // The live state's main.lua has started, and its update ran once.
+  void Started() {
+    ASSERT_TRUE(StepUntil([this] { return Count("update") > 0; }));
+  }
+  void Set(const std::string& chunk) { Host().DoString(chunk, "test"); }
+  // Frames, with the loopback peers' threads let run in between, until `done` or 20 s.
+  bool PollUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      Step();
+      std::this_thread::yield();
+    }
+    return done();
+  }
+
+  std::shared_ptr<java::FakePlatformLayer> layer;
+  std::vector<Ran> ran;
+  int callFrame = 0;
+  std::string failing;
+  std::function<void(std::string_view)> onStep;
+
+ private:
+  engine::Ref<engine::GameObject> root_;
+};
+
+// The restart's order, with the frame each step runs in.
+const std::vector<std::pair<std::string, int>> kOrder = {
+    {"UIRoot::ResetEnv", 0},
+    {"UIPackage::RemoveAllPackages", 0},
+    {"NetworkManager::CloseSocket", 0},
+    {"NTexture::Empty", 0},
+    {"FontManager::ClearFontCache", 0},
+    {"Zenk::ResetEnv", 0},
+    {"ResetLuaDelegate", 0},
+    {"GlobalLuaEnv::CollectAll", 0},
+    {"PbGenerateManager::ResetLuaEnv", 0},
+    {"LuaException::ResetLuaEnv", 0},
+    {"AssetPacketManager::ResetEnv", 0},
+    {"AssetDownloadManager::ResetEnv", 0},
+    {"ResetLuaEnv", 0},
+    {"AssetLoaderManager::ResetResEnv", 1},
+    {"GlobalLuaEnv::Destroy", 1},
+    {"AssetManager::Reset", 1},
+    {"AssetManager::Initialize", 2},
+};
+
+TEST_F(RestartTest, FromUpdateTheStepsRunInOrderAndANewStateStarts) {
+  Pack(kMain);
+  Launcher* launcher = Create();
+  Started();
+  launcher->hasSDKInit = true;
+  Set("marker = true; resetFrom = 'update'");
+  Step();
+  ASSERT_FALSE(ran.empty());
+  const int updatesThen = Count("update");
+  ASSERT_TRUE(StepUntil([this] { return Count("start") == 2; }));
+
+  std::vector<Ran> expected;
+  for (const auto& [step, frame] : kOrder) expected.push_back({step, frame});
+  EXPECT_EQ(ran, expected);
+  EXPECT_TRUE(log.Contains("Reset to launch"));
+  EXPECT_EQ(Count("destroy"), 1);
+  EXPECT_EQ(Count("module"), 2) << "the module runs again in the new state";
+  // The old state's last update called the restart; the new one starts from its module.
+  const std::vector<std::string> notes = Notes();
+  const auto destroyed = std::find(notes.begin(), notes.end(), "destroy");
+  ASSERT_NE(destroyed, notes.end());
+  EXPECT_EQ(*std::prev(destroyed), "update");
+  EXPECT_EQ(std::vector<std::string>(std::next(destroyed), notes.end()),
+            (std::vector<std::string>{"module", "start"}));
+  EXPECT_EQ(Count("update"), updatesThen);
+  EXPECT_GE(engine::Time::frameCount() - callFrame, 2);
+  ASSERT_NE(Host().LuaEnv(), nullptr);
+  EXPECT_TRUE(Host().LuaEnv()->Global().RawGet("marker").IsNil()) << "a fresh state";
+  EXPECT_TRUE(launcher->hasSDKInit);
+  EXPECT_FALSE(log.Contains(engine::LogType::Exception, ""));
+  EXPECT_FALSE(log.Contains(engine::LogType::Error, ""));
+}
+
+// Script state held across the subsystems, set from the running main.lua.
+constexpr const char* kHeldState = R"(
+local dravel = host.Mox.Dravel
+local function note(s) host.engine.Debug.Log("note:" .. s) end
+dravel.NetworkManager.instance:Connect("127.0.0.1", PORT, function(status) end)
+dravel.LuaException.luaCallback = function() note("error") end
+dravel.AssetPacketManager.Instance:setABLoadCB(function() note("packet") end)
+dravel.PbGenerateManager.instance:RegisterCallBack({__onGenerateCallBack__ = function()
+  note("pb")
+end})
+dravel.AssetDownloadManager.DownloadFile(HELD, "aa/held.txt", function() note("download") end, nil)
+)";
+
+// One row per step: what the step leaves, looked at just after it ran (when the next step is
+// heard, or once the new scripts started).
+TEST_F(RestartTest, EachStepLeavesItsStateTornDown) {
+  peers::GameServer server;
+  peers::HttpServer http;
+  http.Route("/held", [](const peers::HttpRequestRecord&) {
+    return peers::HttpReply{200, {}, "late", std::chrono::seconds(30)};
+  });
+  http.Route("/now", [](const peers::HttpRequestRecord&) {
+    return peers::HttpReply{200, {}, "now"};
+  });
+  const std::filesystem::path pbFolder = root / "pb";
+  std::filesystem::create_directories(pbFolder);
+  std::ofstream(pbFolder / "Item.json") << "{}";
+
+  Pack(kMain);
+  Create();
+  Started();
+  UIRoot* ui = engine::GameObject::Create("UGUI")->AddComponent<UIRoot>();
+  ui->InitBehaviourEventCallback(reflect::FromValue<lua::LuaTable>(
+      Host()
+          .DoString("return { __onTouchEvent__ = function() host.engine.Debug.Log('note:touch') "
+                    "end, __onPackageChange__ = function() end }",
+                    "touch")
+          .at(0)));
+  ui->AddPackageRef("Common");
+  Loomkit::FontManager::RegisterFont(std::make_shared<Loomkit::DynamicFont>("Title", nullptr));
+  const Loomkit::NTexture* empty = Loomkit::NTexture::Empty().get();
+  Set("host.Zenk.GetInstance():SetLuaCallBack(nil)");
+  Zenk::GetInstance().OnCorvelCallBack("platform_sdk", "login", "cached");
+  ASSERT_FALSE(Zenk::GetInstance().cachedMessages().empty());
+  Host().LuaEnv()->Global().Set("PORT", reflect::Value(int(server.port())));
+  Host().LuaEnv()->Global().Set("HELD", reflect::Value(http.Url("/held")));
+  ASSERT_TRUE(Host().Require("counted.lua"));
+  Set(kHeldState);
+  ASSERT_TRUE(PollUntil([&] { return server.hasClient() && http.RequestCount() == 1; }));
+  const auto report = [](const std::string& message) {
+    LuaException::ReportExcetionHost("restart", message, "");
+  };
+
+  const std::vector<std::pair<std::string, std::function<void()>>> rows = {
+      {"UIRoot::ResetEnv",
+       [&] {
+         EXPECT_EQ(ui->packageRefCount("Common"), 0);
+         EXPECT_FALSE(ui->onPackageChange);
+         engine::Touch touch;
+         touch.phase = engine::TouchPhase::Stationary;
+         engine::Input::SetTouches({touch});
+         ui->checkScreenTouch();
+         EXPECT_EQ(Count("touch"), 0);
+       }},
+      {"UIPackage::RemoveAllPackages", [] {}},
+      {"NetworkManager::CloseSocket",
+       [] { EXPECT_FALSE(NetworkManager::instance()->isConnected()); }},
+      {"NTexture::Empty", [&] { EXPECT_NE(Loomkit::NTexture::Empty().get(), empty); }},
+      {"FontManager::ClearFontCache", [] { EXPECT_FALSE(Loomkit::FontManager::Has("Title")); }},
+      {"Zenk::ResetEnv",
+       [] {
+         EXPECT_TRUE(Zenk::GetInstance().cachedMessages().empty());
+         EXPECT_FALSE(Zenk::GetInstance().hasScriptCallback());
+         EXPECT_TRUE(Zenk::GetInstance().hasHostCallback());
+       }},
+      {"ResetLuaDelegate",
+       [&] {
+         EXPECT_EQ(Count("destroy"), 1);
+         report("still heard");
+         EXPECT_EQ(Count("error"), 1) << "the error callback outlives onDestroy";
+       }},
+      {"GlobalLuaEnv::CollectAll",
+       [&] {
+         const int runs = Count("module");
+         Host().Require("counted.lua");
+         EXPECT_EQ(Count("module"), runs + 1) << "the cache is empty";
+       }},
+      {"PbGenerateManager::ResetLuaEnv",
+       [&] {
+         PbGenerateManager::instance()->GeneratePbFilePath("Item", pbFolder.string());
+         EXPECT_EQ(Count("pb"), 0);
+       }},
+      {"LuaException::ResetLuaEnv",
+       [&] {
+         report("no longer heard");
+         EXPECT_EQ(Count("error"), 1);
+       }},
+      {"AssetPacketManager::ResetEnv",
+       [&] {
+         AssetPacketManager::Instance().ABLoaded(0, "ui/common");
+         EXPECT_EQ(Count("packet"), 0);
+       }},
+      {"AssetDownloadManager::ResetEnv", [] {}},
+      {"ResetLuaEnv", [&] { EXPECT_NE(Host().LuaEnv(), nullptr) << "alive for one more frame"; }},
+      {"AssetLoaderManager::ResetResEnv", [] {}},
+      {"GlobalLuaEnv::Destroy", [] { EXPECT_EQ(Host().LuaEnv(), nullptr); }},
+      {"AssetManager::Reset",
+       [] { EXPECT_FALSE(AssetManager::Instance().IsKeyExists("main.lua")); }},
+      {"AssetManager::Initialize", [&] { EXPECT_EQ(Count("start"), 2); }},
+  };
+  std::size_t next = 0;
+  const auto checkBefore = [&](std::string_view step) {
+    for (; next < rows.size() && rows[next].first != step; ++next) {
+      SCOPED_TRACE(rows[next].first);
+      rows[next].second();
+    }
+  };
+  onStep = [&](std::string_view step) {
+    if (ran.size() > 1) checkBefore(step);
+  };
+  Set("resetFrom = 'update'");
+  ASSERT_TRUE(StepUntil([this] { return Count("start") == 2; }));
+  onStep = nullptr;
+  checkBefore("");
+  EXPECT_EQ(ran.size(), rows.size());
+
+  // The old scripts' download never answers, though its server does: the new ones' does.
+  http.Release();
+  Host().LuaEnv()->Global().Set("NOW", reflect::Value(http.Url("/now")));
+  Set("host.Mox.Dravel.AssetDownloadManager.DownloadFile(NOW, 'aa/now.txt', function() "
+      "host.engine.Debug.Log('note:now') end, nil)");
+  ASSERT_TRUE(PollUntil([this] { return Count("now") == 1; }));
+  EXPECT_EQ(Count("download"), 0);
+  EXPECT_TRUE(PollUntil([&] { return server.closedCount() == 1; })) << "the server sees the close";
+  EXPECT_FALSE(log.Contains(engine::LogType::Exception, ""));
+}
+
+// However often it is asked for, and whatever the repair dialog answers around it, one restart
+// starts the scripts once.
+TEST_F(RestartTest, OneRestartAtATimeStartsTheScriptsOnce) {
+  const struct {
+    const char* name;
+    const char* answerBefore;  // a repair answer just before the call
+    const char* answerDuring;  // and one the frame after it
+    bool fromOnDestroy;
+    bool nextFrame;
+  } cases[] = {
+      {"again from onDestroy", nullptr, nullptr, true, false},
+      {"again the next frame", nullptr, nullptr, false, true},
+      {"cancel before", "取消", nullptr, false, false},
+      {"confirm before", "确定", nullptr, false, false},
+      {"cancel during", nullptr, "取消", false, false},
+      {"confirm during", nullptr, "确定", false, false},
+  };
+  Pack(kMain);
+  Launcher* launcher = Create();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Started();
+    log.Clear();
+    if (c.answerBefore) {
+      launcher->ZenkCallback("tool_sdk", "alert", c.answerBefore);
+      launcher->ResetToLaunch();
+    } else {
+      Set(std::string("resetFrom = 'update'; again = ") + (c.fromOnDestroy ? "true" : "false"));
+    }
+    Step();
+    if (c.nextFrame) launcher->ResetToLaunch();
+    if (c.answerDuring) launcher->ZenkCallback("tool_sdk", "alert", c.answerDuring);
+    // The answer just before the call restarted the scripts first: a start of its own.
+    const int starts = c.answerBefore ? 2 : 1;
+    ASSERT_TRUE(StepUntil([&] { return Count("start") == starts; }));
+    Step(5);
+    EXPECT_EQ(Count("start"), starts);
+    EXPECT_EQ(Count("destroy"), 1);
+    EXPECT_EQ(log.Contains("Reset to launch: a restart is already in progress"),
+              c.fromOnDestroy || c.nextFrame);
+    const bool confirmed = (c.answerBefore && std::string(c.answerBefore) == "确定") ||
+                           (c.answerDuring && std::string(c.answerDuring) == "确定");
+    EXPECT_EQ(log.Contains("ZenkCallback: clearUpgradeFolder"), confirmed);
+    EXPECT_FALSE(log.Contains(engine::LogType::Exception, ""));
+  }
+}
+
+// The restart called from a script function that then fails: the new scripts start once.
+TEST_F(RestartTest, ACallerThatFailsAfterTheCallStillGetsOneNewStart) {
+  const char* callers[] = {"update", "lateUpdate", "onPause", "native"};
+  Pack(kMain);
+  Launcher* launcher = Create();
+  for (const std::string caller : callers) {
+    SCOPED_TRACE(caller);
+    Started();
+    log.Clear();
+    Set("failAfterReset = true; resetFrom = '" + caller + "'");
+    if (caller == "onPause") {
+      engine.DeliverPause(true);
+    } else if (caller == "native") {
+      layer->Send({"platform_sdk", "login", "ok"});
+    }
+    Step();
+    ASSERT_TRUE(StepUntil([this] { return Count("start") == 1; }));
+    Step(3);
+    EXPECT_EQ(Count("start"), 1);
+    EXPECT_TRUE(log.Contains(caller + " after the reset"));
+  }
+  EXPECT_FALSE(launcher->hasSDKInit);
+}
+
+// A failing step is logged by name; the later ones run, the scripts start again, and the
+// script that called hears the failure.
+TEST_F(RestartTest, AFailingStepLeavesTheRestOfTheRestartToRun) {
+  const char* steps[] = {"NTexture::Empty", "ResetLuaDelegate", "GlobalLuaEnv::Destroy"};
+  Pack(kMain);
+  Create();
+  for (const char* step : steps) {
+    SCOPED_TRACE(step);
+    Started();
+    log.Clear();
+    ran.clear();
+    failing = step;
+    Set("resetFrom = 'update'");
+    ASSERT_TRUE(StepUntil([this] { return Count("start") == 1; }));
+    EXPECT_EQ(ran.size(), kOrder.size());
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, std::string("Reset to launch: step failed: ") +
+                                                         step + ": made to fail"));
+    const bool synchronous = std::string_view(step) != "GlobalLuaEnv::Destroy";
+    EXPECT_EQ(Count("raised"), synchronous ? 1 : 0);
+    const int updates = Count("update");
+    Step(2);
+    EXPECT_EQ(Count("update"), updates + 2) << "the new scripts are pumped";
+  }
+}
+
+}  // namespace
+}  // namespace Mox::Dravel
