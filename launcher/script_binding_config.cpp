@@ -22,6 +22,7 @@
 #include "platform_sdk/sdk_types.h"
 #include "postfx/postfx_types.h"
 #include "ui/toolkit/loomkit_types.h"
+#include "ui/ui_script_types.h"
 
 namespace Mox::Dravel {
 namespace {
@@ -76,7 +77,7 @@ std::vector<Entry> BuildEntries() {
       System("Mox.Dravel.ParticleSystemUtil"),
       System("Mox.Dravel.HttpData", kProvided),
       System("Mox.Dravel.CameraUtil"),
-      System("Mox.Dravel.InputBrain"),
+      System("Mox.Dravel.InputBrain", kProvided),
       System("Mox.Dravel.PbGenerateManager", kProvided),
       System("Mox.Dravel.Common"),
       System("Mox.Dravel.GoUtil"),
@@ -95,14 +96,15 @@ std::vector<Entry> BuildEntries() {
       System("Mox.Dravel.QualityManager"),
       System("EventLog", kProvided),
       System("LuaProfiler"),
-      System("SpriteSheets"),
+      // The animation-event receivers are reached by name from clips, not from scripts.
+      System("SpriteSheets", kProvided, {"@", "OnComplete", "TriggerAnimationEnd", "OnEvent"}),
       System("CfgReader", kProvided),
       System("Mox.Dravel.CfgTable", kProvided),
       System("Zenk", kProvided),
       System("Mox.Dravel.LocalLog", kProvided),
-      System("Mox.Dravel.InputBrain"),
+      System("Mox.Dravel.InputBrain", kProvided),
       // Closed singletons: each shows its instance getter, which its T inherits.
-      System("Mox.Dravel.MonoSingleton<InputBrain>"),
+      System("Mox.Dravel.MonoSingleton<InputBrain>", kProvided),
       System("Mox.Dravel.MonoSingleton<PbGenerateManager>", kProvided),
       System("Mox.Dravel.MonoSingleton<NetworkManager>", kProvided),
       System("Mox.Dravel.MonoSingleton<LocalLog>", kProvided),
@@ -463,6 +465,7 @@ void ScriptBindingConfig::RegisterScriptTypes(reflect::Registry& registry) {
   RegisterDiagnosticsScriptTypes(registry);
   CorvelFramework::RegisterSdkTypes(registry);
   Loomkit::RegisterLoomkitTypes(registry);
+  RegisterUiScriptTypes(registry);
 }
 
 }  // namespace Mox::Dravel

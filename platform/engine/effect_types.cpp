@@ -4,6 +4,8 @@
 #include "platform/engine/animator.h"
 #include "platform/engine/engine_types.h"
 #include "platform/engine/material_property_block.h"
+#include "platform/engine/mesh.h"
+#include "platform/engine/mesh_filter.h"
 #include "platform/engine/particle_system.h"
 #include "platform/engine/renderer.h"
 #include "platform/engine/sorting_group.h"
@@ -49,6 +51,20 @@ void RegisterRenderers(reflect::Registry& registry) {
       .Method("GetPropertyBlock", &Renderer::GetPropertyBlock)
       .Method("SetPropertyBlock", &Renderer::SetPropertyBlock);
   reflect::Class<MeshRenderer>("engine.MeshRenderer", registry).Base<Renderer>().Constructor<>();
+  reflect::Class<Mesh>("engine.Mesh", registry)
+      .Base<Object>()
+      .Property("vertices", &Mesh::vertices,
+                [](Mesh& m, std::vector<Vector3> v) { m.SetVertices(v); })
+      .Property("uv", &Mesh::uv, [](Mesh& m, std::vector<Vector2> v) { m.SetUV(v); })
+      .Property("triangles", &Mesh::triangles,
+                [](Mesh& m, std::vector<int> v) { m.SetTriangles(v); });
+  reflect::Class<MeshFilter>("engine.MeshFilter", registry)
+      .Base<Component>()
+      .Constructor<>()
+      .Property("sharedMesh", &MeshFilter::sharedMesh, &MeshFilter::SetSharedMesh)
+      .Property(
+          "mesh", [](MeshFilter& f) { return f.mesh(); },
+          [](MeshFilter& f, Mesh* m) { f.SetMesh(m); });
   reflect::Class<ParticleSystemRenderer>("engine.ParticleSystemRenderer", registry)
       .Base<Renderer>()
       .Constructor<>();
