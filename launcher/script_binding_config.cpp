@@ -70,8 +70,8 @@ std::vector<Entry> BuildEntries() {
       System("Mox.Dravel.NetworkManager", kProvided),
       System("Mox.Dravel.HttpManager", kProvided),
       System("Mox.Dravel.PostProcessManager", kProvided),
-      System("Mox.Dravel.AnimatorEventListener"),
-      System("Mox.Dravel.AnimatorEventListener.AnimatorEvent"),
+      System("Mox.Dravel.AnimatorEventListener", kProvided),
+      System("Mox.Dravel.AnimatorEventListener.AnimatorEvent", kProvided),
       System("Mox.Dravel.UIRoot"),
       System("Mox.Dravel.RealTimeLog", kProvided),
       System("Mox.Dravel.ParticleSystemUtil"),
@@ -245,9 +245,9 @@ std::vector<Entry> BuildEntries() {
       Platform("volume", "render.Volume", kProvided),
       Platform("volume profile", "render.VolumeProfile", kProvided),
       // Animation.
-      Missing("animator"),
+      Platform("animator", "engine.Animator", kProvided),
       Missing("animator override controller"),
-      Missing("animation clip"),
+      Platform("animation clip", "engine.AnimationClip", kProvided),
       Platform("animation curve", "engine.AnimationCurve", kProvided),
       // Particles.
       Platform("particle system (first addition)", "engine.ParticleSystem", kProvided),

@@ -38,6 +38,7 @@
 #include "platform/sequencer/director.h"
 #include "platform/sequencer/sequence_asset.h"
 #include "platform/sequencer/signal_asset.h"
+#include "ui/animator_event_listener.h"
 #include "ui/sprite_sheets.h"
 #include "ui/toolkit/ui_package.h"
 #include "ui/toolkit/ui_panel.h"
@@ -451,6 +452,27 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
       {"Mox.Dravel.MonoSingleton<NetworkManager>", {Words("instance")}},
       {"Mox.Dravel.MonoSingleton<LocalLog>", {Words("instance")}},
       {"Mox.Dravel.MonoSingleton<InputBrain>", {Words("instance")}},
+      {"Mox.Dravel.AnimatorEventListener",
+       {Words("animator addEventListener removeEventListener removeAllListeners addEvent "
+              "removeEvent removeAllEventListeners onAnimatorEvent"),
+        {},
+        {},
+        hosted(root->AddComponent<AnimatorEventListener>())}},
+      {"Mox.Dravel.AnimatorEventListener.AnimatorEvent",
+       {Words("addListener removeListener removeAllListeners invoke"),
+        {},
+        {},
+        lua("return host.Mox.Dravel.AnimatorEventListener.AnimatorEvent()")}},
+      {"engine.Animator",
+       {Words("Play currentState runtimeAnimatorController"),
+        {},
+        {},
+        hosted(root->AddComponent<engine::Animator>())}},
+      {"engine.AnimationClip",
+       {Words("length events AddEvent"),
+        {},
+        {},
+        hosted(engine.CreateObject<engine::AnimationClip>("clip", 1.0f))}},
       {"SpriteSheets",
        {Words("dataAsset anchor action timeScale isPlaying isLoop isDebug frameTime Init "
               "UpdateFrame Play Pause SetAnimation SetNextLoopAnimation GetCurrentAction "

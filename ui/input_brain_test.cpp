@@ -49,7 +49,8 @@ class InputBrainTest : public ::testing::Test {
   void TouchFrame(std::optional<Vector2> position, int fingers = 1) {
     std::vector<engine::Touch> touches;
     if (position) {
-      for (int i = 0; i < fingers; ++i) touches.push_back({i, *position + Vector2{10.0f * i, 0}, {}});
+      for (int i = 0; i < fingers; ++i)
+        touches.push_back({i, *position + Vector2{10.0f * i, 0}, {}});
     }
     engine::Input::SetTouches(std::move(touches));
     engine.Step(kFrame);

@@ -2,6 +2,7 @@
 
 #include "platform/lua/lua_delegate.h"
 #include "platform/reflect/class_builder.h"
+#include "ui/animator_event_listener.h"
 #include "ui/input_brain.h"
 #include "ui/sprite_sheets.h"
 
@@ -90,9 +91,47 @@ void RegisterSpriteSheets(reflect::Registry& registry) {
       .Method("OnEvent", &S::OnEvent);
 }
 
+using ScriptAnimationEvent = lua::Delegate<void(std::string)>;
+
+void RegisterAnimatorEventListener(reflect::Registry& registry) {
+  using L = AnimatorEventListener;
+  using E = L::AnimatorEvent;
+  const auto held = [](const ScriptAnimationEvent& f) {
+    return L::AnimationEventCallback::FromScript(f);
+  };
+  reflect::Class<L>("Mox.Dravel.AnimatorEventListener", registry)
+      .Base<engine::Behaviour>()
+      .Constructor<>()
+      .Property(
+          "animator", [](const L& l) { return l.animator.get(); },
+          [](L& l, engine::Animator* a) { l.animator = a; })
+      .StaticMethod("addEventListener",
+                    [held](engine::Animator* a, ScriptAnimationEvent f, std::string name,
+                           float time) { L::addEventListener(a, held(f), name, time); })
+      .StaticMethod("removeEventListener",
+                    [held](engine::Animator* a, ScriptAnimationEvent f, std::string name,
+                           float time) { L::removeEventListener(a, held(f), name, time); })
+      .StaticMethod("removeAllListeners", &L::removeAllListeners)
+      .Method("addEvent", [held](L& l, ScriptAnimationEvent f, std::string name,
+                                 float time) { l.addEvent(held(f), name, time); })
+      .Method("removeEvent", [held](L& l, ScriptAnimationEvent f, std::string name,
+                                    float time) { l.removeEvent(held(f), name, time); })
+      .Method("removeAllEventListeners", &L::removeAllEventListeners)
+      .Method("onAnimatorEvent", &L::onAnimatorEvent);
+  reflect::Class<E>("Mox.Dravel.AnimatorEventListener.AnimatorEvent", registry)
+      .DeclaredIn<L>()
+      .Constructor<>()
+      .Method("addListener", [held](E& e, ScriptAnimationEvent f) { e.addListener(held(f)); })
+      .Method("removeListener", [held](E& e, ScriptAnimationEvent f) { e.removeListener(held(f)); })
+      .Method("removeAllListeners", &E::removeAllListeners)
+      .Method("invoke", &E::invoke);
+}
+
 }  // namespace
 
 void RegisterUiScriptTypes(reflect::Registry& registry) {
+  if (registry.Find<InputBrain>() != nullptr) return;
+  RegisterAnimatorEventListener(registry);
   RegisterInputBrain(registry);
   RegisterSpriteSheets(registry);
 }

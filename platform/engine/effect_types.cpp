@@ -112,11 +112,26 @@ void RegisterParticles(reflect::Registry& registry) {
       .Method("RemoveSubEmitter", &ParticleSystem::RemoveSubEmitter)
       .Method("GetSubEmitterSystem", &ParticleSystem::GetSubEmitterSystem)
       .Property("renderer", &ParticleSystem::renderer);
+  reflect::Class<AnimationEvent>("engine.AnimationEvent", registry)
+      .Constructor<>()
+      .Field("time", &AnimationEvent::time)
+      .Field("functionName", &AnimationEvent::functionName)
+      .Field("stringParameter", &AnimationEvent::stringParameter);
+  reflect::Class<AnimationClip>("engine.AnimationClip", registry)
+      .Base<Object>()
+      .Property("length", &AnimationClip::length)
+      .Property("events", &AnimationClip::events)
+      .Method("AddEvent", [](AnimationClip& c, AnimationEvent e) { c.AddEvent(std::move(e)); });
+  reflect::Class<AnimatorController>("engine.AnimatorController", registry)
+      .Base<Object>()
+      .Property("animationClips", &AnimatorController::animationClips);
   reflect::Class<Animator>("engine.Animator", registry)
       .Base<Behaviour>()
       .Constructor<>()
       .Method("Play", &Animator::Play)
-      .Property("currentState", &Animator::currentState);
+      .Property("currentState", &Animator::currentState)
+      .Property("runtimeAnimatorController", &Animator::runtimeAnimatorController,
+                &Animator::SetRuntimeAnimatorController);
 }
 
 void RegisterCurves(reflect::Registry& registry) {
