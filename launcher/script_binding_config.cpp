@@ -83,7 +83,7 @@ std::vector<Entry> BuildEntries() {
       System("Mox.Dravel.GoUtil"),
       System("Mox.Dravel.PhysicsUtil"),
       System("Mox.Dravel.CommonUtil"),
-      System("Mox.Dravel.ParallaxLayer"),
+      System("Mox.Dravel.ParallaxLayer", kProvided),
       System("Mox.Dravel.AssetUpdateManager", kProvided),
       System("Mox.Dravel.AssetPacketManager", kProvided),
       System("Mox.Dravel.AssetDownloadManager", kProvided),
@@ -93,7 +93,7 @@ std::vector<Entry> BuildEntries() {
       System("Mox.Dravel.LOOMAssetUtil"),
       System("Mox.Dravel.FileUtil", kProvided),
       System("GlobalLuaEnv", kProvided),
-      System("Mox.Dravel.QualityManager"),
+      System("Mox.Dravel.QualityManager", kProvided),
       System("EventLog", kProvided),
       System("LuaProfiler"),
       // The animation-event receivers are reached by name from clips, not from scripts.
@@ -109,7 +109,7 @@ std::vector<Entry> BuildEntries() {
       System("Mox.Dravel.MonoSingleton<NetworkManager>", kProvided),
       System("Mox.Dravel.MonoSingleton<LocalLog>", kProvided),
       System("Mox.Dravel.Singleton<GlobalLuaEnv>", kProvided),
-      System("Mox.Dravel.Singleton<QualityManager>"),
+      System("Mox.Dravel.Singleton<QualityManager>", kProvided),
       System("Mox.Dravel.Singleton<AssetManager>", kProvided),
   };
 

@@ -39,6 +39,7 @@
 #include "platform/sequencer/sequence_asset.h"
 #include "platform/sequencer/signal_asset.h"
 #include "ui/animator_event_listener.h"
+#include "ui/parallax_layer.h"
 #include "ui/sprite_sheets.h"
 #include "ui/toolkit/ui_package.h"
 #include "ui/toolkit/ui_panel.h"
@@ -452,6 +453,17 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
       {"Mox.Dravel.MonoSingleton<NetworkManager>", {Words("instance")}},
       {"Mox.Dravel.MonoSingleton<LocalLog>", {Words("instance")}},
       {"Mox.Dravel.MonoSingleton<InputBrain>", {Words("instance")}},
+      {"Mox.Dravel.Singleton<QualityManager>", {Words("Instance")}},
+      {"Mox.Dravel.QualityManager",
+       {Words("GetQualityLevel GetLevel UpdateDevicePerformanceLevel"),
+        Words("deviceLevel"),
+        {},
+        lua("return host.Mox.Dravel.QualityManager.Instance")}},
+      {"Mox.Dravel.ParallaxLayer",
+       {Words("multiplier Init RefreshStartPos RefreshStartRotation"),
+        Words("horizontalOnly cameraTransform hasInitBool conversionFloat parallaxType"),
+        {},
+        hosted(root->AddComponent<ParallaxLayer>())}},
       {"Mox.Dravel.AnimatorEventListener",
        {Words("animator addEventListener removeEventListener removeAllListeners addEvent "
               "removeEvent removeAllEventListeners onAnimatorEvent"),

@@ -4,6 +4,8 @@
 #include "platform/reflect/class_builder.h"
 #include "ui/animator_event_listener.h"
 #include "ui/input_brain.h"
+#include "ui/parallax_layer.h"
+#include "ui/quality_manager.h"
 #include "ui/sprite_sheets.h"
 
 namespace Mox::Dravel {
@@ -127,10 +129,32 @@ void RegisterAnimatorEventListener(reflect::Registry& registry) {
       .Method("invoke", &E::invoke);
 }
 
+void RegisterSceneComponents(reflect::Registry& registry) {
+  reflect::Class<ParallaxLayer>("Mox.Dravel.ParallaxLayer", registry)
+      .Base<engine::Behaviour>()
+      .Constructor<>()
+      .Field("multiplier", &ParallaxLayer::multiplier)
+      .Method("Init", &ParallaxLayer::Init)
+      .Method("RefreshStartPos", &ParallaxLayer::RefreshStartPos)
+      .Method("RefreshStartRotation", &ParallaxLayer::RefreshStartRotation);
+  reflect::Enum<DevicePerformanceLevel>("Mox.Dravel.DevicePerformanceLevel", registry)
+      .Value("Low", DevicePerformanceLevel::Low)
+      .Value("Mid", DevicePerformanceLevel::Mid)
+      .Value("High", DevicePerformanceLevel::High);
+  reflect::Class<Singleton<QualityManager>>("Mox.Dravel.Singleton<QualityManager>", registry)
+      .StaticProperty("Instance", [] { return &QualityManager::Instance(); });
+  reflect::Class<QualityManager>("Mox.Dravel.QualityManager", registry)
+      .Base<Singleton<QualityManager>>()
+      .Method("GetQualityLevel", &QualityManager::GetQualityLevel)
+      .Method("GetLevel", &QualityManager::GetLevel)
+      .Method("UpdateDevicePerformanceLevel", &QualityManager::UpdateDevicePerformanceLevel);
+}
+
 }  // namespace
 
 void RegisterUiScriptTypes(reflect::Registry& registry) {
   if (registry.Find<InputBrain>() != nullptr) return;
+  RegisterSceneComponents(registry);
   RegisterAnimatorEventListener(registry);
   RegisterInputBrain(registry);
   RegisterSpriteSheets(registry);
