@@ -1,5 +1,6 @@
 #include "ui/ui_script_types.h"
 
+#include "platform/engine/engine_types.h"
 #include "platform/lua/lua_delegate.h"
 #include "platform/reflect/class_builder.h"
 #include "ui/animator_event_listener.h"
@@ -59,9 +60,7 @@ void RegisterSpriteSheets(reflect::Registry& registry) {
   reflect::Class<S>("SpriteSheets", registry)
       .Base<engine::Behaviour>()
       .Constructor<>()
-      .Property(
-          "dataAsset", [](const S& s) { return s.dataAsset.get(); },
-          [](S& s, engine::TextAsset* text) { s.dataAsset = text; })
+      .Field("dataAsset", &S::dataAsset)
       .Field("anchor", &S::anchor)
       .Field("action", &S::action)
       .Field("timeScale", &S::timeScale)
