@@ -22,6 +22,7 @@
 #include "platform_sdk/sdk_types.h"
 #include "postfx/postfx_types.h"
 #include "ui/toolkit/loomkit_types.h"
+#include "ui/ui_script_types.h"
 
 namespace Mox::Dravel {
 namespace {
@@ -69,20 +70,20 @@ std::vector<Entry> BuildEntries() {
       System("Mox.Dravel.NetworkManager", kProvided),
       System("Mox.Dravel.HttpManager", kProvided),
       System("Mox.Dravel.PostProcessManager", kProvided),
-      System("Mox.Dravel.AnimatorEventListener"),
-      System("Mox.Dravel.AnimatorEventListener.AnimatorEvent"),
+      System("Mox.Dravel.AnimatorEventListener", kProvided),
+      System("Mox.Dravel.AnimatorEventListener.AnimatorEvent", kProvided),
       System("Mox.Dravel.UIRoot"),
       System("Mox.Dravel.RealTimeLog", kProvided),
       System("Mox.Dravel.ParticleSystemUtil"),
       System("Mox.Dravel.HttpData", kProvided),
       System("Mox.Dravel.CameraUtil"),
-      System("Mox.Dravel.InputBrain"),
+      System("Mox.Dravel.InputBrain", kProvided),
       System("Mox.Dravel.PbGenerateManager", kProvided),
       System("Mox.Dravel.Common"),
       System("Mox.Dravel.GoUtil"),
       System("Mox.Dravel.PhysicsUtil"),
       System("Mox.Dravel.CommonUtil"),
-      System("Mox.Dravel.ParallaxLayer"),
+      System("Mox.Dravel.ParallaxLayer", kProvided),
       System("Mox.Dravel.AssetUpdateManager", kProvided),
       System("Mox.Dravel.AssetPacketManager", kProvided),
       System("Mox.Dravel.AssetDownloadManager", kProvided),
@@ -92,22 +93,23 @@ std::vector<Entry> BuildEntries() {
       System("Mox.Dravel.LOOMAssetUtil"),
       System("Mox.Dravel.FileUtil", kProvided),
       System("GlobalLuaEnv", kProvided),
-      System("Mox.Dravel.QualityManager"),
+      System("Mox.Dravel.QualityManager", kProvided),
       System("EventLog", kProvided),
       System("LuaProfiler"),
-      System("SpriteSheets"),
+      // The animation-event receivers are reached by name from clips, not from scripts.
+      System("SpriteSheets", kProvided, {"@", "OnComplete", "TriggerAnimationEnd", "OnEvent"}),
       System("CfgReader", kProvided),
       System("Mox.Dravel.CfgTable", kProvided),
       System("Zenk", kProvided),
       System("Mox.Dravel.LocalLog", kProvided),
-      System("Mox.Dravel.InputBrain"),
+      System("Mox.Dravel.InputBrain", kProvided),
       // Closed singletons: each shows its instance getter, which its T inherits.
-      System("Mox.Dravel.MonoSingleton<InputBrain>"),
+      System("Mox.Dravel.MonoSingleton<InputBrain>", kProvided),
       System("Mox.Dravel.MonoSingleton<PbGenerateManager>", kProvided),
       System("Mox.Dravel.MonoSingleton<NetworkManager>", kProvided),
       System("Mox.Dravel.MonoSingleton<LocalLog>", kProvided),
       System("Mox.Dravel.Singleton<GlobalLuaEnv>", kProvided),
-      System("Mox.Dravel.Singleton<QualityManager>"),
+      System("Mox.Dravel.Singleton<QualityManager>", kProvided),
       System("Mox.Dravel.Singleton<AssetManager>", kProvided),
   };
 
@@ -243,9 +245,9 @@ std::vector<Entry> BuildEntries() {
       Platform("volume", "render.Volume", kProvided),
       Platform("volume profile", "render.VolumeProfile", kProvided),
       // Animation.
-      Missing("animator"),
+      Platform("animator", "engine.Animator", kProvided),
       Missing("animator override controller"),
-      Missing("animation clip"),
+      Platform("animation clip", "engine.AnimationClip", kProvided),
       Platform("animation curve", "engine.AnimationCurve", kProvided),
       // Particles.
       Platform("particle system (first addition)", "engine.ParticleSystem", kProvided),
@@ -463,6 +465,7 @@ void ScriptBindingConfig::RegisterScriptTypes(reflect::Registry& registry) {
   RegisterDiagnosticsScriptTypes(registry);
   CorvelFramework::RegisterSdkTypes(registry);
   Loomkit::RegisterLoomkitTypes(registry);
+  RegisterUiScriptTypes(registry);
 }
 
 }  // namespace Mox::Dravel

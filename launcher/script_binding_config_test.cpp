@@ -38,6 +38,9 @@
 #include "platform/sequencer/director.h"
 #include "platform/sequencer/sequence_asset.h"
 #include "platform/sequencer/signal_asset.h"
+#include "ui/animator_event_listener.h"
+#include "ui/parallax_layer.h"
+#include "ui/sprite_sheets.h"
 #include "ui/toolkit/ui_package.h"
 #include "ui/toolkit/ui_panel.h"
 
@@ -449,6 +452,55 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
       {"Mox.Dravel.MonoSingleton<PbGenerateManager>", {Words("instance")}},
       {"Mox.Dravel.MonoSingleton<NetworkManager>", {Words("instance")}},
       {"Mox.Dravel.MonoSingleton<LocalLog>", {Words("instance")}},
+      {"Mox.Dravel.MonoSingleton<InputBrain>", {Words("instance")}},
+      {"Mox.Dravel.Singleton<QualityManager>", {Words("Instance")}},
+      {"Mox.Dravel.QualityManager",
+       {Words("GetQualityLevel GetLevel UpdateDevicePerformanceLevel"),
+        Words("deviceLevel"),
+        {},
+        lua("return host.Mox.Dravel.QualityManager.Instance")}},
+      {"Mox.Dravel.ParallaxLayer",
+       {Words("multiplier Init RefreshStartPos RefreshStartRotation"),
+        Words("horizontalOnly cameraTransform hasInitBool conversionFloat parallaxType"),
+        {},
+        hosted(root->AddComponent<ParallaxLayer>())}},
+      {"Mox.Dravel.AnimatorEventListener",
+       {Words("animator addEventListener removeEventListener removeAllListeners addEvent "
+              "removeEvent removeAllEventListeners onAnimatorEvent"),
+        {},
+        {},
+        hosted(root->AddComponent<AnimatorEventListener>())}},
+      {"Mox.Dravel.AnimatorEventListener.AnimatorEvent",
+       {Words("addListener removeListener removeAllListeners invoke"),
+        {},
+        {},
+        lua("return host.Mox.Dravel.AnimatorEventListener.AnimatorEvent()")}},
+      {"engine.Animator",
+       {Words("Play currentState runtimeAnimatorController"),
+        {},
+        {},
+        hosted(root->AddComponent<engine::Animator>())}},
+      {"engine.AnimationClip",
+       {Words("length events AddEvent"),
+        {},
+        {},
+        hosted(engine.CreateObject<engine::AnimationClip>("clip", 1.0f))}},
+      {"SpriteSheets",
+       {Words("dataAsset anchor action timeScale isPlaying isLoop isDebug frameTime Init "
+              "UpdateFrame Play Pause SetAnimation SetNextLoopAnimation GetCurrentAction "
+              "AddComplete AddEvents add_Complete remove_Complete add_Events remove_Events "
+              "GetTimeScale SetTimeScale IsValidAnimation IsEditing GetFrameKey"),
+        Words("OnComplete TriggerAnimationEnd OnEvent"),
+        {},
+        hosted(root->AddComponent<SpriteSheets>())}},
+      {"Mox.Dravel.InputBrain",
+       {Words("AddClickListener RemoveClickListener AddDownListener RemoveDownListener "
+              "AddUpListener RemoveUpListener AddMoveListener RemoveMoveListener Lock Unlock "
+              "Clear"),
+        Words("_clickEvent _downEvent _upEvent _moveEvent _inputState _downPosition "
+              "_lastDownPosition _isOnUI _clickValidTime"),
+        {},
+        lua("return host.Mox.Dravel.InputBrain.instance")}},
       {"Mox.Dravel.LocalLog",
        {Words("MAX_LOG_COUNT Start logPath GetLogHistoryCount GetLogPath CopyLogContent "
               "AttachLuaLog DettachLuaLog"),

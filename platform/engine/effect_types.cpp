@@ -4,6 +4,8 @@
 #include "platform/engine/animator.h"
 #include "platform/engine/engine_types.h"
 #include "platform/engine/material_property_block.h"
+#include "platform/engine/mesh.h"
+#include "platform/engine/mesh_filter.h"
 #include "platform/engine/particle_system.h"
 #include "platform/engine/renderer.h"
 #include "platform/engine/sorting_group.h"
@@ -49,6 +51,20 @@ void RegisterRenderers(reflect::Registry& registry) {
       .Method("GetPropertyBlock", &Renderer::GetPropertyBlock)
       .Method("SetPropertyBlock", &Renderer::SetPropertyBlock);
   reflect::Class<MeshRenderer>("engine.MeshRenderer", registry).Base<Renderer>().Constructor<>();
+  reflect::Class<Mesh>("engine.Mesh", registry)
+      .Base<Object>()
+      .Property("vertices", &Mesh::vertices,
+                [](Mesh& m, std::vector<Vector3> v) { m.SetVertices(v); })
+      .Property("uv", &Mesh::uv, [](Mesh& m, std::vector<Vector2> v) { m.SetUV(v); })
+      .Property("triangles", &Mesh::triangles,
+                [](Mesh& m, std::vector<int> v) { m.SetTriangles(v); });
+  reflect::Class<MeshFilter>("engine.MeshFilter", registry)
+      .Base<Component>()
+      .Constructor<>()
+      .Property("sharedMesh", &MeshFilter::sharedMesh, &MeshFilter::SetSharedMesh)
+      .Property(
+          "mesh", [](MeshFilter& f) { return f.mesh(); },
+          [](MeshFilter& f, Mesh* m) { f.SetMesh(m); });
   reflect::Class<ParticleSystemRenderer>("engine.ParticleSystemRenderer", registry)
       .Base<Renderer>()
       .Constructor<>();
@@ -96,11 +112,26 @@ void RegisterParticles(reflect::Registry& registry) {
       .Method("RemoveSubEmitter", &ParticleSystem::RemoveSubEmitter)
       .Method("GetSubEmitterSystem", &ParticleSystem::GetSubEmitterSystem)
       .Property("renderer", &ParticleSystem::renderer);
+  reflect::Class<AnimationEvent>("engine.AnimationEvent", registry)
+      .Constructor<>()
+      .Field("time", &AnimationEvent::time)
+      .Field("functionName", &AnimationEvent::functionName)
+      .Field("stringParameter", &AnimationEvent::stringParameter);
+  reflect::Class<AnimationClip>("engine.AnimationClip", registry)
+      .Base<Object>()
+      .Property("length", &AnimationClip::length)
+      .Property("events", &AnimationClip::events)
+      .Method("AddEvent", [](AnimationClip& c, AnimationEvent e) { c.AddEvent(std::move(e)); });
+  reflect::Class<AnimatorController>("engine.AnimatorController", registry)
+      .Base<Object>()
+      .Property("animationClips", &AnimatorController::animationClips);
   reflect::Class<Animator>("engine.Animator", registry)
       .Base<Behaviour>()
       .Constructor<>()
       .Method("Play", &Animator::Play)
-      .Property("currentState", &Animator::currentState);
+      .Property("currentState", &Animator::currentState)
+      .Property("runtimeAnimatorController", &Animator::runtimeAnimatorController,
+                &Animator::SetRuntimeAnimatorController);
 }
 
 void RegisterCurves(reflect::Registry& registry) {

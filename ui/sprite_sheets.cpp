@@ -1,0 +1,157 @@
+#include "ui/sprite_sheets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
+
+namespace {
+
+constexpr std::array<engine::Vector3, 4> kQuadVertices{
+    {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}}};
+constexpr std::array<engine::Vector2, 4> kQuadUV{
+    {{0.071f, 0.09f}, {0.142f, 0.09f}, {0.142f, 0.284f}, {0.071f, 0.284f}}};
+constexpr std::array<int, 6> kQuadTriangles{0, 2, 1, 0, 3, 2};
+
+}  // namespace
+
+void SpriteSheets::Init() {
+  spriteSheetsConfig = SpriteSheetsConfig();
+  spriteSheetsConfig.anchor = anchor;
+  if (engine::TextAsset* text = dataAsset.get()) spriteSheetsConfig.ParseData(text->text());
+
+  meshFilter = GetComponent<engine::MeshFilter>();
+  if (!meshFilter) {
+    engine::Debug::LogError("SpriteSheets on " + gameObject()->name() + ": no mesh filter");
+    return;
+  }
+  meshFilter->SetMesh(engine::Engine::Current().CreateObject<engine::Mesh>());
+  vertices = kQuadVertices;
+  uv = kQuadUV;
+  engine::Mesh* mesh = meshFilter->mesh();
+  shownMesh_ = nullptr;
+  mesh->SetVertices(vertices);
+  mesh->SetTriangles(kQuadTriangles);
+  mesh->SetUV(uv);
+
+  inited = true;
+  CheckFrameChange();
+  ShowFrame();
+}
+
+void SpriteSheets::Update() {
+  UpdateFrame(engine::Time::deltaTime());
+}
+
+void SpriteSheets::UpdateFrame(float deltaTime) {
+  if (!inited || !isPlaying) return;
+  // A scale below 0 would run the index backwards out of the frames: it freezes like 0. A frame
+  // time that is not a positive number has no whole frames in it.
+  if (!(timeScale > 0) || !(frameTime > 0) || !std::isfinite(frameTime)) return;
+
+  float advance = timeScale * deltaTime;
+  if (!(advance > 0)) advance = 0;
+  const float t = advance + totalTime;
+  // Whole frames counted in 64 bits and capped, so no delta overflows the index; past the cap
+  // the carried time means nothing and is dropped.
+  constexpr float kMostFrames = float(std::numeric_limits<std::int32_t>::max());
+  const float whole = std::trunc(t / frameTime);
+  std::int64_t k = 0;
+  if (whole < kMostFrames) {
+    k = std::int64_t(whole);
+    totalTime = t - frameTime * float(k);
+  } else {
+    k = std::int64_t(kMostFrames);
+    totalTime = 0;
+  }
+  std::int64_t index = std::int64_t(frameIndex) + k;
+
+  if (playingFrames) {
+    const auto count = std::int64_t(playingFrames->size());
+    if (index >= count && isLoop) index %= count;
+  }
+  frameIndex =
+      std::int32_t(std::min<std::int64_t>(index, std::numeric_limits<std::int32_t>::max()));
+  if (playingFrames && frameIndex >= std::int64_t(playingFrames->size()) && !isLoop) {
+    const std::string completed = action;
+    Complete.Invoke(completed);
+    if (!nextLoopAnimation.empty()) {
+      SetAnimation(nextLoopAnimation, true);
+      nextLoopAnimation.clear();
+      frameIndex = 0;
+    }
+  }
+  CheckFrameChange();
+  ShowFrame();
+}
+
+void SpriteSheets::CheckFrameChange() {
+  if (playingFrames && lastAction == action) return;
+  const auto found = spriteSheetsConfig.ssFrames.find(action);
+  if (found == spriteSheetsConfig.ssFrames.end()) return;
+  lastAction = action;
+  playingFrames = found->second;
+  frameIndex = 0;
+  totalTime = 0;
+}
+
+void SpriteSheets::ShowFrame() {
+  if (!playingFrames || frameIndex < 0 || frameIndex >= std::int64_t(playingFrames->size())) {
+    return;
+  }
+  engine::MeshFilter* filter = meshFilter.get();
+  if (filter == nullptr) return;
+  engine::Mesh* mesh = IsEditing() ? filter->sharedMesh() : filter->mesh();
+  if (mesh == shownMesh_ && playingFrames == shownFrames_ && frameIndex == shownIndex_) return;
+  shownMesh_ = mesh;
+  shownFrames_ = playingFrames;
+  shownIndex_ = frameIndex;
+  const SSFrameVertexInfo& shown = (*playingFrames)[std::size_t(frameIndex)];
+  mesh->SetVertices(shown.vertices);
+  mesh->SetUV(shown.uv);
+}
+
+void SpriteSheets::Play(const std::string& actionName) {
+  action = actionName;
+  isPlaying = true;
+}
+
+void SpriteSheets::SetAnimation(const std::string& actionName, bool loop) {
+  action = actionName;
+  isLoop = loop;
+  nextLoopAnimation.clear();
+}
+
+void SpriteSheets::AddComplete(const SpriteSheetDelegate& callback) {
+  Complete.Remove(callback);
+  Complete.Add(callback);
+}
+
+void SpriteSheets::AddEvents(const SpriteSheetEventDelegate& evts) {
+  Events.Remove(evts);
+  Events.Add(evts);
+}
+
+bool SpriteSheets::IsValidAnimation(const std::string& name) const {
+  return spriteSheetsConfig.ssFrames.contains(name);
+}
+
+std::string SpriteSheets::GetFrameKey(const std::string&, const std::string&, int) {
+  return "";
+}
+
+void SpriteSheets::OnComplete() {
+  Complete.Invoke(action);
+}
+
+void SpriteSheets::TriggerAnimationEnd(const std::string&) {
+  Complete.Invoke(action);
+}
+
+void SpriteSheets::OnEvent(const std::string& param) {
+  Events.Invoke(action, param);
+}

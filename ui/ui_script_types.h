@@ -1,0 +1,13 @@
+#pragma once
+
+namespace reflect {
+class Registry;
+}
+
+namespace Mox::Dravel {
+
+// Makes the scene-side helpers of the UI layer known to the type registry, so that scripts reach
+// them by name. Main thread, once per registry.
+void RegisterUiScriptTypes(reflect::Registry& registry);
+
+}  // namespace Mox::Dravel
