@@ -5,7 +5,9 @@
 #include "platform/reflect/class_builder.h"
 #include "platform_sdk/cv_game_data.h"
 #include "platform_sdk/cv_platform_callback.h"
+#include "platform_sdk/cv_platform_http.h"
 #include "platform_sdk/cv_platform_module.h"
+#include "platform_sdk/text_form.h"
 
 namespace CorvelFramework {
 namespace {
@@ -73,12 +75,62 @@ void RegisterModule(reflect::Registry& registry) {
       .StaticField("handler", &M::handler);
 }
 
+// Scripts hand forms as tables and get them back as tables, in field order.
+CVPlatformHttp::Form FormOf(const reflect::Map& fields) {
+  CVPlatformHttp::Form form;
+  for (const auto& [key, value] : fields) form.emplace_back(key, TextForm(value));
+  return form;
+}
+
+reflect::Map MapOf(const CVPlatformHttp::Form& form) {
+  reflect::Map fields;
+  for (const auto& [key, value] : form) fields.Set(key, value);
+  return fields;
+}
+
+void RegisterHttp(reflect::Registry& registry) {
+  using H = CVPlatformHttp;
+  using Text = const std::string&;
+  reflect::Class<H>(std::string(H::kTypeName), registry)
+      .StaticMethod("Verify", reflect::Select<void(Text, Text, Text, H::VerifySuccess)>(&H::Verify))
+      .StaticMethod("Verify", reflect::Select<void(Text, Text, H::VerifySuccess)>(&H::Verify))
+      .StaticMethod("Verify", reflect::Select<void(Text, Text, Text)>(&H::Verify))
+      .StaticMethod("Verify", reflect::Select<void(Text, Text)>(&H::Verify))
+      .StaticMethod(
+          "CreateOrder",
+          [](const reflect::Map& form, H::ObjectSuccess success, H::TextCallback failure) {
+            H::CreateOrder(FormOf(form), std::move(success), std::move(failure));
+          })
+      .StaticMethod("Order",
+                    [](const reflect::Map& form, H::TextCallback success, H::TextCallback failure) {
+                      H::Order(FormOf(form), std::move(success), std::move(failure));
+                    })
+      .StaticMethod("Custom",
+                    [](const reflect::Map& form, Text config_id, H::ObjectSuccess success,
+                       H::TextCallback failure) {
+                      H::Custom(FormOf(form), config_id, std::move(success), std::move(failure));
+                    })
+      .StaticMethod("HttpPost",
+                    [](Text path, const reflect::Map& form, H::TextCallback success,
+                       H::TextCallback failure) {
+                      H::HttpPost(path, FormOf(form), std::move(success), std::move(failure));
+                    })
+      .StaticMethod(
+          "generatePaymentParams",
+          [](Text price, Text product_id, Text product_name, Text extra) {
+            return MapOf(H::generatePaymentParams(price, product_id, product_name, extra));
+          })
+      .StaticMethod("generateToken", &H::generateToken)
+      .StaticMethod("getConfig", &H::getConfig);
+}
+
 }  // namespace
 
 void RegisterPlatformTypes(reflect::Registry& registry) {
   RegisterGameData(registry);
   RegisterCallback(registry);
   RegisterModule(registry);
+  RegisterHttp(registry);
 }
 
 }  // namespace CorvelFramework
