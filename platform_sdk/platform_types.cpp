@@ -4,6 +4,7 @@
 
 #include "platform/reflect/class_builder.h"
 #include "platform_sdk/cv_game_data.h"
+#include "platform_sdk/cv_gserver_module.h"
 #include "platform_sdk/cv_platform_callback.h"
 #include "platform_sdk/cv_platform_http.h"
 #include "platform_sdk/cv_platform_module.h"
@@ -124,6 +125,33 @@ void RegisterHttp(reflect::Registry& registry) {
       .StaticMethod("getConfig", &H::getConfig);
 }
 
+void RegisterGameServer(reflect::Registry& registry) {
+  reflect::Class<RoleData>("CorvelFramework.RoleData", registry)
+      .Constructor<>()
+      .Field("app_id", &RoleData::app_id)
+      .Field("uuid", &RoleData::uuid)
+      .Field("user_id", &RoleData::user_id)
+      .Field("server_id", &RoleData::server_id)
+      .Field("name", &RoleData::name)
+      .Field("op_group", &RoleData::op_group)
+      .Field("extend", &RoleData::extend)
+      .Field("level", &RoleData::level)
+      .Field("vip", &RoleData::vip)
+      .Field("offline_time", &RoleData::offline_time);
+  using G = CVGServerModule;
+  reflect::Class<G>(std::string(G::kTypeName), registry)
+      .Constructor<>()
+      .StaticMethod("GetInstance", []() -> G& { return G::GetInstance(); })
+      .Method("init", &G::init)
+      .Method("start", &G::start)
+      .Method("queryGameRoles", &G::queryGameRoles)
+      .StaticMethod("CallBack", &G::CallBack)
+      .StaticMethod("ConvertObj", &G::ConvertObj)
+      .Field("domain", &G::domain)
+      .Field("app_id", &G::app_id)
+      .Field("app_key", &G::app_key);
+}
+
 }  // namespace
 
 void RegisterPlatformTypes(reflect::Registry& registry) {
@@ -131,6 +159,7 @@ void RegisterPlatformTypes(reflect::Registry& registry) {
   RegisterCallback(registry);
   RegisterModule(registry);
   RegisterHttp(registry);
+  RegisterGameServer(registry);
 }
 
 }  // namespace CorvelFramework

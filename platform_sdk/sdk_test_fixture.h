@@ -13,6 +13,7 @@
 #include "platform_sdk/cv_config_module.h"
 #include "platform_sdk/cv_coroutine_starter.h"
 #include "platform_sdk/cv_game_data.h"
+#include "platform_sdk/cv_gserver_module.h"
 #include "platform_sdk/cv_module_manager.h"
 #include "platform_sdk/cv_platform_module.h"
 #include "platform_sdk/cv_request.h"
@@ -31,6 +32,7 @@ inline void ResetSdkState() {
   CVCoroutineStarterManager::Reset();
   CVStatsModule::Reset();
   CVPlatformModule::Reset();
+  CVGServerModule::Reset();
   CVGameData::instance().clearData();
   CVAdvertModule::Reset();
   CVAdvertHttp::Reset();
