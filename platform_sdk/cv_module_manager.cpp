@@ -13,6 +13,7 @@
 #include "platform/reflect/registry.h"
 #include "platform_sdk/cv_config_module.h"
 #include "platform_sdk/error_text.h"
+#include "platform_sdk/cv_platform_module.h"
 #include "platform_sdk/method_lookup.h"
 #include "platform_sdk/sdk_types.h"
 
@@ -89,6 +90,10 @@ void CVModuleManager::init(Callback callback) {
     invokeInstance(stathandler, "updateBaseServer", reflect::List{Dump(server)});
   }
   CorvelStat(CorvelLogType::Init, 3001, "SDK初始化开始", std::nullopt);
+  if (allModules->Contains("platform_sdk")) {
+    const SDK& sdk = CVConfigModule::FirstSdk("platform_sdk");
+    CVPlatformModule::GetInstance().init(sdk.extr, sdk.jar_name);
+  }
   if (allModules->Contains("h5_sdk")) ModuleInstance("h5_sdk");
   if (allModules->Contains("server_sdk")) {
     const reflect::Value server = ModuleInstance("server_sdk");

@@ -12,7 +12,10 @@
 #include "platform_sdk/cv_advert_module.h"
 #include "platform_sdk/cv_config_module.h"
 #include "platform_sdk/cv_coroutine_starter.h"
+#include "platform_sdk/cv_game_data.h"
+#include "platform_sdk/cv_gserver_module.h"
 #include "platform_sdk/cv_module_manager.h"
+#include "platform_sdk/cv_platform_module.h"
 #include "platform_sdk/cv_request.h"
 #include "platform_sdk/cv_stats_module.h"
 #include "platform_sdk/cv_util.h"
@@ -28,6 +31,9 @@ inline void ResetSdkState() {
   CorvelNative::Reset();
   CVCoroutineStarterManager::Reset();
   CVStatsModule::Reset();
+  CVPlatformModule::Reset();
+  CVGServerModule::Reset();
+  CVGameData::instance().clearData();
   CVAdvertModule::Reset();
   CVAdvertHttp::Reset();
   LogPersistenceController::Reset();

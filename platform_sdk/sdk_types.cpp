@@ -18,6 +18,7 @@
 #include "platform_sdk/cv_module_manager.h"
 #include "platform_sdk/cv_util.h"
 #include "platform_sdk/logger.h"
+#include "platform_sdk/platform_types.h"
 #include "platform_sdk/stats_types.h"
 
 namespace CorvelFramework {
@@ -267,6 +268,7 @@ void RegisterSdkTypes(reflect::Registry& registry) {
   RegisterFacade(registry);
   RegisterUtil(registry);
   RegisterStatsTypes(registry);
+  RegisterPlatformTypes(registry);
 }
 
 }  // namespace CorvelFramework
