@@ -268,7 +268,7 @@ TEST_F(ScriptBindingConfigTest, ScriptsDriveTheBundleQueueAndPreloadUIPackages) 
     assets:OnHide()
     assets:OnActive()
     progress = {}
-    assets:PreloadUIPackages({'Login', 'Main'}, true, function(count)
+    assets:PreloadUIPackages({'Login', 'Main'}, false, function(count)
       progress[#progress + 1] = count
     end)
   )",
@@ -281,7 +281,7 @@ TEST_F(ScriptBindingConfigTest, ScriptsDriveTheBundleQueueAndPreloadUIPackages) 
   EXPECT_TRUE(log.Contains("[Asset] OnHide: downloading = False"));
   EXPECT_TRUE(log.Contains("[Asset] OnActive: downloading = False"));
   EXPECT_EQ(Eval("return table.concat(progress, ',')"), Value("1,2"));
-  EXPECT_NE(Loomkit::UIPackage::GetByName("Main"), nullptr);
+  EXPECT_EQ(Loomkit::UIPackage::GetByName("Main"), nullptr) << "the content has no such package";
   Loomkit::UIPackage::RemoveAllPackages();
 }
 
@@ -314,6 +314,8 @@ TEST_F(ScriptBindingConfigTest, BlackListGenHidesAssetManagersInitializeAndReset
 }
 
 TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMembers) {
+  // A description the toolkit rejects: the package is handed on unregistered.
+  Write("LOOM/Probe/Probe_lmk.bytes", "probe");
   StartContent();
   Host().Initialize();
   engine::GameObject* root = engine::GameObject::Create("PersistRoot");
@@ -327,8 +329,10 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
   engine::Texture2D* texture = engine.CreateObject<engine::Texture2D>("probe", 2, 2);
   const auto httpData = std::make_shared<HttpData>(std::vector<std::uint8_t>{'h', 'i'});
   const std::shared_ptr<sequencer::SignalAsset> signal = sequencer::SignalAsset::Named("probe");
-  Loomkit::UIPackage::AddPackageEx("Probe", false, nullptr);
-  Loomkit::UIPackage* probePackage = Loomkit::UIPackage::GetByName("Probe");
+  Loomkit::UIPackage* probePackage = nullptr;
+  Loomkit::UIPackage::AddPackageEx(
+      "Probe", false,
+      [&](const std::string&, Loomkit::UIPackage* package) { probePackage = package; });
 
   const std::map<std::string, Surface> surfaces{
       {"Launcher",
