@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/toolkit/g_component.h"
+#include "ui/toolkit/g_loader.h"
 #include "ui/toolkit/translation_helper.h"
 #include "ui/toolkit/ui_package.h"
 #include "ui/toolkit/ui_test_content.h"
@@ -295,6 +296,39 @@ TEST_F(UIPackageLoadingTest, TheEmptyTextureIsMadeAfreshAfterBeingSetToNone) {
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, first);
   EXPECT_NE(second->nativeTexture(), nullptr);
+}
+
+TEST_F(UIPackageLoadingTest, LoadersLoadTheMissingPackagesOfTheirUrls) {
+  Write("LOOM/Bad/Bad_lmk.bytes", "not a description");
+  Packages({"Login", "Shown"});
+  PackAndStart();
+  Add("Shown", false);
+  auto unexported = std::make_shared<GLoader>();
+  unexported->SetUrl("ui://Shown/none");
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning,
+                           "LoadFromPackage: 引用了Shown包中未导出的资源ui://Shown/none"));
+  auto unnamed = std::make_shared<GLoader>();
+  unnamed->SetUrl("ui://Shown");
+  EXPECT_TRUE(
+      log.Contains(engine::LogType::Warning, "LoadFromPackage: 引用了不存在的资源:ui://Shown"));
+
+  auto shown = std::make_shared<GLoader>();
+  shown->SetUrl("ui://Login/pic");
+  auto gone = std::make_shared<GLoader>();
+  gone->SetUrl("ui://Login/pic");
+  gone->Dispose();
+  auto rejected = std::make_shared<GLoader>();
+  rejected->SetUrl("ui://Bad/pic");
+  EXPECT_EQ(shown->texture(), nullptr);
+  Step(5);
+  ASSERT_NE(UIPackage::GetByName("Login"), nullptr);
+  ASSERT_NE(shown->texture(), nullptr) << "shown once its package arrived";
+  EXPECT_EQ(shown->texture()->width(), 4);
+  EXPECT_EQ(gone->texture(), nullptr);
+  EXPECT_EQ(rejected->texture(), nullptr);
+  int rejections = 0;
+  for (const auto& entry : log.entries()) rejections += entry.text.starts_with("UI package Bad");
+  EXPECT_EQ(rejections, 1) << "a rejected package is loaded once";
 }
 
 TEST_F(UIPackageLoadingTest, StringTables) {
