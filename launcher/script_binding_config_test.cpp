@@ -510,7 +510,7 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
       {"Loomkit.GoWrapper",
        {Words("SetWrapTarget wrapTarget"), {}, {}, lua("return host.Loomkit.GoWrapper()")}},
       {"Loomkit.NTexture",
-       {Words("Empty nativeTexture width height Dispose"),
+       {Words("Empty nativeTexture width height texPath Dispose"),
         {},
         {},
         lua("return host.Loomkit.NTexture.Empty")}},
@@ -574,10 +574,15 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
         {},
         lua("return host.Loomkit.Stage.inst")}},
       {"Loomkit.Timers",
-       {Words("inst Add CallLater Exists Remove"), {}, {}, lua("return host.Loomkit.Timers.inst")}},
+       {Words("inst catchCallbackExceptions Add CallLater Exists Remove"),
+        {},
+        {},
+        lua("return host.Loomkit.Timers.inst")}},
       {"Loomkit.UIPackage",
        {Words("GetById GetByName CreateObject CreateObjectFromURL RemovePackage "
-              "RemoveAllPackages id name assetPath UnloadAssets"),
+              "RemoveAllPackages id name assetPath UnloadAssets AddPackageEx SetStringSource "
+              "SwitchLanguage SetDefaultPack ApplyLanguageChange GetPackageName unloadBundleByLOOM "
+              "autoLoadCommonPackage s_langPackName s_defaultPackName"),
         {},
         {},
         hosted(probePackage)}},

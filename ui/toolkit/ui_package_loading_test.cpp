@@ -6,8 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/engine_types.h"
+#include "platform/lua/lua_env.h"
 #include "ui/toolkit/g_component.h"
 #include "ui/toolkit/g_loader.h"
+#include "ui/toolkit/loomkit_types.h"
 #include "ui/toolkit/translation_helper.h"
 #include "ui/toolkit/ui_package.h"
 #include "ui/toolkit/ui_test_content.h"
@@ -329,6 +332,33 @@ TEST_F(UIPackageLoadingTest, LoadersLoadTheMissingPackagesOfTheirUrls) {
   int rejections = 0;
   for (const auto& entry : log.entries()) rejections += entry.text.starts_with("UI package Bad");
   EXPECT_EQ(rejections, 1) << "a rejected package is loaded once";
+}
+
+TEST_F(UIPackageLoadingTest, ScriptsAddPackagesAndSwitchLanguage) {
+  Packages({"Login"});
+  PackAndStart();
+  engine::RegisterEngineTypes();
+  RegisterLoomkitTypes(reflect::Registry::Global());
+  lua::LuaEnv env;
+  const std::vector<reflect::Value> results = env.DoString(R"(
+    local P = host.Loomkit.UIPackage
+    P.SetDefaultPack('cn')
+    P.SwitchLanguage('en')
+    local added
+    P.AddPackageEx('Login', false, function(name, package) added = name .. '|' .. package.name end)
+    local box = P.CreateObject('Login', 'Main')
+    return added, box ~= nil, P.GetPackageName('ui://Login/pic'), P.GetPackageName('Login'),
+      P.s_langPackName
+  )",
+                                                           "ui.lua");
+  ASSERT_EQ(results.size(), 5u);
+  EXPECT_EQ(results[0].AsString(), "Login|Login");
+  EXPECT_TRUE(results[1].AsBool());
+  EXPECT_EQ(results[2].AsString(), "Login");
+  EXPECT_TRUE(results[3].IsNil());
+  EXPECT_EQ(results[4].AsString(), "en");
+  EXPECT_TRUE(log.Contains("<color=yellow>[SwitchLanguage] LOOM/en/</color>"));
+  env.Dispose();
 }
 
 TEST_F(UIPackageLoadingTest, StringTables) {
