@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "assets/asset_test_content.h"
 #include "platform/engine/text_asset.h"
+#include "tools/ui_pack/ui_packer.h"
+#include "ui/toolkit/g_object.h"
 #include "ui/toolkit/shader_config.h"
 #include "ui/toolkit/ui_package.h"
 #include "ui/ui_root.h"
@@ -110,14 +114,33 @@ TEST_F(AssetManagerTest, KeysAndDependenciesComeFromTheCatalogue) {
   EXPECT_FALSE(catalog::Catalog::Instance().hasStartedInitialization());
 }
 
-TEST_F(AssetManagerTest, UIPackagePreloadCountsReferencesAndReportsProgress) {
+// UI packages made by the real UI packer, packed with the rest of the content.
+class UIPackagePreloadTest : public AssetContentTest {
+ protected:
+  void SetUp() override {
+    for (const std::string name : {"Login", "Main"}) {
+      const auto folder = root / "ui_source" / name;
+      std::filesystem::create_directories(folder);
+      std::ofstream(folder / uipack::UIPacker::kDescriptionFile)
+          << R"({"components": [{"name": "Panel", "width": 4, "height": 4}]})";
+      const uipack::UIPacker::Result packed = uipack::UIPacker::Pack(folder, root / "source");
+      ASSERT_TRUE(packed.ok()) << packed.error;
+    }
+    PackAndStart();
+  }
+};
+
+TEST_F(UIPackagePreloadTest, CountsReferencesAndReportsProgress) {
   engine::GameObject::Create("UIRoot")->AddComponent<UIRoot>();
   std::vector<int> progress;
-  Assets().PreloadUIPackages({"Login", "Main", "Login"}, true,
-                             [&](int count) { progress.push_back(count); });
+  AssetManager::Instance().PreloadUIPackages({"Login", "Main", "Login"}, true,
+                                             [&](int count) { progress.push_back(count); });
+  Step(5);
   EXPECT_EQ(progress, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(UIRoot::instance->packageRefCount("Login"), 2);
-  EXPECT_NE(Loomkit::UIPackage::GetByName("Main"), nullptr);
+  ASSERT_NE(Loomkit::UIPackage::GetByName("Main"), nullptr);
+  EXPECT_NE(Loomkit::UIPackage::CreateObject("Main", "Panel"), nullptr);
+  EXPECT_EQ(Refs("LOOM/Login/Login_lmk.bytes"), 0u);
   Loomkit::UIPackage::RemoveAllPackages();
 }
 

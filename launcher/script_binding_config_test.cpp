@@ -271,7 +271,7 @@ TEST_F(ScriptBindingConfigTest, ScriptsDriveTheBundleQueueAndPreloadUIPackages) 
     assets:OnHide()
     assets:OnActive()
     progress = {}
-    assets:PreloadUIPackages({'Login', 'Main'}, true, function(count)
+    assets:PreloadUIPackages({'Login', 'Main'}, false, function(count)
       progress[#progress + 1] = count
     end)
   )",
@@ -284,7 +284,7 @@ TEST_F(ScriptBindingConfigTest, ScriptsDriveTheBundleQueueAndPreloadUIPackages) 
   EXPECT_TRUE(log.Contains("[Asset] OnHide: downloading = False"));
   EXPECT_TRUE(log.Contains("[Asset] OnActive: downloading = False"));
   EXPECT_EQ(Eval("return table.concat(progress, ',')"), Value("1,2"));
-  EXPECT_NE(Loomkit::UIPackage::GetByName("Main"), nullptr);
+  EXPECT_EQ(Loomkit::UIPackage::GetByName("Main"), nullptr) << "the content has no such package";
   Loomkit::UIPackage::RemoveAllPackages();
 }
 
@@ -317,6 +317,8 @@ TEST_F(ScriptBindingConfigTest, BlackListGenHidesAssetManagersInitializeAndReset
 }
 
 TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMembers) {
+  // A description the toolkit rejects: the package is handed on unregistered.
+  Write("LOOM/Probe/Probe_lmk.bytes", "probe");
   StartContent();
   Host().Initialize();
   engine::GameObject* root = engine::GameObject::Create("PersistRoot");
@@ -330,8 +332,10 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
   engine::Texture2D* texture = engine.CreateObject<engine::Texture2D>("probe", 2, 2);
   const auto httpData = std::make_shared<HttpData>(std::vector<std::uint8_t>{'h', 'i'});
   const std::shared_ptr<sequencer::SignalAsset> signal = sequencer::SignalAsset::Named("probe");
-  Loomkit::UIPackage::AddPackageEx("Probe", false, nullptr);
-  Loomkit::UIPackage* probePackage = Loomkit::UIPackage::GetByName("Probe");
+  Loomkit::UIPackage* probePackage = nullptr;
+  Loomkit::UIPackage::AddPackageEx(
+      "Probe", false,
+      [&](const std::string&, Loomkit::UIPackage* package) { probePackage = package; });
 
   const std::map<std::string, Surface> surfaces{
       {"Launcher",
@@ -558,7 +562,7 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
       {"Loomkit.GoWrapper",
        {Words("SetWrapTarget wrapTarget"), {}, {}, lua("return host.Loomkit.GoWrapper()")}},
       {"Loomkit.NTexture",
-       {Words("Empty nativeTexture width height Dispose"),
+       {Words("Empty nativeTexture width height texPath Dispose"),
         {},
         {},
         lua("return host.Loomkit.NTexture.Empty")}},
@@ -622,10 +626,15 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
         {},
         lua("return host.Loomkit.Stage.inst")}},
       {"Loomkit.Timers",
-       {Words("inst Add CallLater Exists Remove"), {}, {}, lua("return host.Loomkit.Timers.inst")}},
+       {Words("inst catchCallbackExceptions Add CallLater Exists Remove"),
+        {},
+        {},
+        lua("return host.Loomkit.Timers.inst")}},
       {"Loomkit.UIPackage",
        {Words("GetById GetByName CreateObject CreateObjectFromURL RemovePackage "
-              "RemoveAllPackages id name assetPath UnloadAssets"),
+              "RemoveAllPackages id name assetPath UnloadAssets AddPackageEx SetStringSource "
+              "SwitchLanguage SetDefaultPack ApplyLanguageChange GetPackageName unloadBundleByLOOM "
+              "autoLoadCommonPackage s_langPackName s_defaultPackName"),
         {},
         {},
         hosted(probePackage)}},

@@ -15,6 +15,7 @@ packages=(
   zlib1g-dev
   libzip-dev
   libstb-dev
+  libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   lua-cjson-dev

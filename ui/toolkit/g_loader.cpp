@@ -1,5 +1,6 @@
 #include "ui/toolkit/g_loader.h"
 
+#include "platform/engine/log.h"
 #include "ui/toolkit/ui_package.h"
 
 namespace Loomkit {
@@ -45,8 +46,39 @@ void GLoader::LoadContent() {
     LoadExternal();
     return;
   }
-  PackageItem* item = UIPackage::GetItemByURL(url_);
-  if (item == nullptr) return;
+  LoadFromPackage(url_, true);
+}
+
+void GLoader::LoadFromPackage(const std::string& itemURL, bool retry) {
+  PackageItem* item = UIPackage::GetItemByURL(itemURL);
+  if (item == nullptr) {
+    const std::optional<std::string> packageName = UIPackage::GetPackageName(itemURL);
+    if (!packageName) {
+      engine::Debug::LogFormat(engine::LogType::Warning, "LoadFromPackage: 引用了不存在的资源:{0}",
+                               itemURL);
+      return;
+    }
+    if (UIPackage::GetById(*packageName) != nullptr) {
+      engine::Debug::LogFormat(engine::LogType::Warning,
+                               "LoadFromPackage: 引用了{0}包中未导出的资源{1}", *packageName,
+                               itemURL);
+      return;
+    }
+    if (!retry) return;
+    std::weak_ptr<GObject> weak = weak_from_this();
+    UIPackage::AddPackageEx(
+        *packageName, true, [weak, itemURL](const std::string& name, UIPackage* package) {
+          std::shared_ptr<GObject> alive = weak.lock();
+          auto* loader = static_cast<GLoader*>(alive.get());
+          // A rejected package, a loader gone or showing another url: nothing to show.
+          if (package == nullptr || UIPackage::GetById(name) != package || loader == nullptr ||
+              loader->isDisposed() || loader->url_ != itemURL) {
+            return;
+          }
+          loader->LoadFromPackage(itemURL, false);
+        });
+    return;
+  }
   if (item->type == PackageItemType::Image) {
     item->owner->GetItemAsset(item);
     ShowTexture(item->texture);

@@ -40,6 +40,9 @@ class GLoader : public GObject {
 
  private:
   void LoadContent();
+  // A package item url; one that names no item loads its package and tries once more when
+  // that registers it under the url's package name.
+  void LoadFromPackage(const std::string& itemURL, bool retry);
   void ClearContent();
   void ShowTexture(std::shared_ptr<NTexture> texture);
 

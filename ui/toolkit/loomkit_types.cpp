@@ -1,6 +1,7 @@
 #include "ui/toolkit/loomkit_types.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/engine/component.h"
@@ -128,6 +129,7 @@ void RegisterDisplayObjects(reflect::Registry& registry) {
       .Property("nativeTexture", &NTexture::nativeTexture)
       .Property("width", &NTexture::width)
       .Property("height", &NTexture::height)
+      .Field("texPath", &NTexture::texPath)
       .Method("Dispose", &NTexture::Dispose);
 }
 
@@ -323,6 +325,7 @@ void RegisterServices(reflect::Registry& registry) {
       .Property("afterUpdate", [](Stage& s) { return &s.afterUpdate; });
   reflect::Class<Timers>("Loomkit.Timers", registry)
       .StaticProperty("inst", [] { return &Timers::inst(); })
+      .StaticField("catchCallbackExceptions", &Timers::catchCallbackExceptions)
       .Method("Add",
               [](Timers& t, float interval, int repeat, lua::Delegate<void(reflect::Value)> f) {
                 t.Add(interval, repeat, TimerCallback::FromScript(f));
@@ -356,7 +359,34 @@ void RegisterServices(reflect::Registry& registry) {
       .Property("id", &UIPackage::id)
       .Property("name", &UIPackage::name)
       .Property("assetPath", &UIPackage::assetPath)
-      .Method("UnloadAssets", &UIPackage::UnloadAssets);
+      .Method("UnloadAssets", &UIPackage::UnloadAssets)
+      .StaticMethod(
+          "AddPackageEx",
+          [](std::string assetPath, bool async, lua::Delegate<void(std::string, UIPackage*)> dele) {
+            UIPackage::AddPackageEx(assetPath, async,
+                                    dele ? UIPackage::AddressableLoadAsync(
+                                               [dele](const std::string& name, UIPackage* package) {
+                                                 dele(name, package);
+                                               })
+                                         : nullptr);
+          })
+      .StaticMethod("SetStringSource",
+                    [](std::string name, bool async, lua::Delegate<void(bool)> action) {
+                      UIPackage::SetStringSource(name, async,
+                                                 action ? UIPackage::ActionBool(action) : nullptr);
+                    })
+      .StaticMethod("SwitchLanguage", &UIPackage::SwitchLanguage)
+      .StaticMethod("SetDefaultPack", &UIPackage::SetDefaultPack)
+      .StaticMethod("ApplyLanguageChange", &UIPackage::ApplyLanguageChange)
+      .StaticMethod("GetPackageName",
+                    [](std::string url) {
+                      const std::optional<std::string> name = UIPackage::GetPackageName(url);
+                      return name ? reflect::Value(*name) : reflect::Value();
+                    })
+      .StaticField("unloadBundleByLOOM", &UIPackage::unloadBundleByLOOM)
+      .StaticField("autoLoadCommonPackage", &UIPackage::autoLoadCommonPackage)
+      .StaticField("s_langPackName", &UIPackage::s_langPackName)
+      .StaticField("s_defaultPackName", &UIPackage::s_defaultPackName);
   reflect::Class<UIPanel>("Loomkit.UIPanel", registry)
       .Base<engine::Behaviour>()
       .Field("packageName", &UIPanel::packageName)

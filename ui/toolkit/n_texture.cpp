@@ -1,5 +1,6 @@
 #include "ui/toolkit/n_texture.h"
 
+#include "assets/asset_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/resources.h"
 
@@ -69,6 +70,12 @@ void NTexture::Reload(engine::Texture2D* texture, engine::Texture2D* alphaTextur
   }
 }
 
+void NTexture::HoldKey(const std::string& key) {
+  if (keyHeld_) Mox::Dravel::AssetManager::Instance().ReleaseAsset(texPath, 1);
+  texPath = key;
+  keyHeld_ = true;
+}
+
 void NTexture::DestroyTexture() {
   engine::Texture2D* texture = nativeTexture_.get();
   engine::Texture2D* alpha = alphaTexture_.get();
@@ -78,6 +85,10 @@ void NTexture::DestroyTexture() {
   }
   // ReleaseTemp hands render textures back to the temporary pool; the engine stand-in has no
   // render textures yet, so a 2D texture is left as it is.
+  if (keyHeld_) {
+    keyHeld_ = false;
+    Mox::Dravel::AssetManager::Instance().ReleaseAsset(texPath, 1);
+  }
   nativeTexture_ = nullptr;
   alphaTexture_ = nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
@@ -48,7 +49,15 @@ class NTexture {
   void Reload(engine::Texture2D* texture, engine::Texture2D* alphaTexture);
 
   DestroyMethod destroyMethod = DestroyMethod::Destroy;
-  // Lets go of the engine textures as the destroy method says; the wrapper stays.
+  // The asset key the engine texture came from; "" for textures that did not come from the
+  // asset facade.
+  std::string texPath;
+  // The wrapper now holds one facade reference on `key`: a different key held before is given
+  // back, and a second reference on the key already held is given back at once.
+  void HoldKey(const std::string& key);
+  bool holdsKey() const { return keyHeld_; }
+  // Lets go of the engine textures as the destroy method says, and of the key's reference while
+  // held; the wrapper and its texPath stay.
   void DestroyTexture();
   // DestroyTexture for a root texture; a region lets go of its root only.
   void Dispose();
@@ -61,6 +70,7 @@ class NTexture {
   engine::Rect region_;
   engine::Vector2 originalSize_;
   bool disposed_ = false;
+  bool keyHeld_ = false;
 
   static std::shared_ptr<NTexture>& EmptySlot();
 };

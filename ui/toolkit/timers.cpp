@@ -1,11 +1,32 @@
 #include "ui/toolkit/timers.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <exception>
 
-#include "platform/engine/log.h"
+#include "launcher/lua_exception.h"
+#include "platform/engine/traced_exception.h"
 
 namespace Loomkit {
+namespace {
+
+std::string Shortest(float value) {
+  std::array<char, 32> text{};
+  const auto written = std::to_chars(text.data(), text.data() + text.size(), value);
+  return std::string(text.data(), written.ptr);
+}
+
+void Report(const std::exception& error, float interval, int repeat) {
+  const auto* traced = dynamic_cast<const engine::TracedException*>(&error);
+  Mox::Dravel::LuaException::ReportExcetionHost(error.what(),
+                                                "Loomkit: timer(internal=" + Shortest(interval) +
+                                                    ", repeat=" + std::to_string(repeat) +
+                                                    ") callback error > ",
+                                                traced ? traced->stackTrace() : std::string());
+}
+
+}  // namespace
 
 TimerCallback::TimerCallback(Action action)
     : action_(std::make_shared<const Action>(std::move(action))) {}
@@ -72,17 +93,22 @@ void Timers::Update(float deltaTime) {
   for (Timer& timer : timers_) {
     if (timer.elapsed < timer.interval) continue;
     timer.elapsed = 0;
-    if (timer.repeat > 0 && --timer.repeat == 0) timer.finished = true;
+    // The snapshot keeps the count this firing was set up with, for the failure report.
     due.push_back(timer);
+    if (timer.repeat > 0 && --timer.repeat == 0) timer.finished = true;
   }
   for (const Timer& timer : due) {
     // Removed by an earlier callback of this pass: the flag is shared with the list.
     if (*timer.removed) continue;
+    if (!catchCallbackExceptions) {
+      timer.callback(timer.param);
+      continue;
+    }
     try {
       timer.callback(timer.param);
     } catch (const std::exception& error) {
-      engine::Debug::LogException(error);
       Remove(timer.callback);
+      Report(error, timer.interval, timer.repeat);
     }
   }
   // Finished timers leave after the pass, so a removal during it still finds them.

@@ -33,11 +33,14 @@ class TimerCallback {
 // Frame-stepped timers, advanced once a frame by the stage. A timer fires at most once a frame,
 // once `interval` seconds have passed since it was added or last fired; `repeat` 0 fires for ever,
 // n > 0 fires n times. Callbacks may add, remove or dispose anything: a pass walks a snapshot, and
-// a timer removed during the pass does not fire later in it. A throwing callback is logged and
-// removed; the other timers still run. Main thread only.
+// a timer removed during the pass does not fire later in it. Main thread only.
 class Timers {
  public:
   static Timers& inst();
+
+  // On: a throwing callback (a failing script function too) is removed and reported once
+  // through the script error channel, and the other timers still run. Off: it propagates.
+  static inline bool catchCallbackExceptions = true;
 
   void Add(float interval, int repeat, const TimerCallback& callback,
            const reflect::Value& param = {});

@@ -5,10 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "launcher/lua_exception.h"
+#include "platform/crash_report/crash_report_agent.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/engine_types.h"
 #include "platform/engine/screen.h"
+#include "platform/lua/lua_env.h"
 #include "ui/toolkit/em_render_support.h"
 #include "ui/toolkit/g_root.h"
+#include "ui/toolkit/loomkit_types.h"
 #include "ui/toolkit/stage.h"
 #include "ui/toolkit/ui_test_content.h"
 
@@ -87,16 +92,60 @@ TEST_F(TimersTest, CallbacksMayAddAndRemoveTimersMidPass) {
   EXPECT_EQ(Timers::inst().count(), 1);
 }
 
-TEST_F(TimersTest, ThrowingCallbackIsLoggedAndRemovedWhileTheOthersRun) {
+// What the script error channel heard: (title, stack) pairs.
+class TimerReportTest : public TimersTest {
+ protected:
+  TimerReportTest() {
+    crash_report::CrashReportAgent::Init("timers");
+    Mox::Dravel::LuaException::SetluaCallback(
+        [this](const std::string& title, const std::string& stack, bool) {
+          reports.emplace_back(title, stack);
+          return true;
+        });
+  }
+  ~TimerReportTest() override {
+    Mox::Dravel::LuaException::SetluaCallback(nullptr);
+    crash_report::CrashReportAgent::Reset();
+  }
+  std::vector<std::pair<std::string, std::string>> reports;
+};
+
+TEST_F(TimerReportTest, AThrowingCallbackIsRemovedAndReportedOnceWhileTheOthersRun) {
   int after = 0;
   const TimerCallback thrower([](const reflect::Value&) { throw std::runtime_error("boom"); });
   const TimerCallback counter([&after](const reflect::Value&) { ++after; });
-  Timers::inst().Add(0, 0, thrower);
+  Timers::inst().Add(0.1f, 3, thrower);
   Timers::inst().Add(0, 0, counter);
-  Frames(2);
-  EXPECT_EQ(after, 2);
+  Frames(8);
+  EXPECT_EQ(after, 8);
   EXPECT_FALSE(Timers::inst().Exists(thrower));
-  EXPECT_TRUE(log.Contains("boom"));
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].first, "boom");
+  ASSERT_EQ(crash_report::CrashReportAgent::reports().size(), 1u);
+  EXPECT_EQ(crash_report::CrashReportAgent::reports()[0].message,
+            "Loomkit: timer(internal=0.1, repeat=3) callback error > ");
+}
+
+TEST_F(TimerReportTest, AFailingScriptCallbackIsRemovedAndReportedOnceWithItsStack) {
+  engine::RegisterEngineTypes();
+  RegisterLoomkitTypes(reflect::Registry::Global());
+  lua::LuaEnv env;
+  env.DoString("host.Loomkit.Timers.inst:Add(0.1, 0, function() error('bad tick') end)",
+               "tick.lua");
+  Frames(4);
+  EXPECT_EQ(Timers::inst().count(), 0);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].first.find("bad tick"), std::string::npos);
+  EXPECT_NE(reports[0].second.find("traceback"), std::string::npos);
+  env.Dispose();
+}
+
+TEST_F(TimersTest, WithTheSwitchOffAThrowingCallbackPropagates) {
+  Timers::catchCallbackExceptions = false;
+  Timers::inst().Add(
+      0, 0, TimerCallback([](const reflect::Value&) { throw std::runtime_error("boom"); }));
+  EXPECT_THROW(Timers::inst().Update(0.1f), std::runtime_error);
+  Timers::catchCallbackExceptions = true;
 }
 
 // Records the frame's phases around the stage's step.

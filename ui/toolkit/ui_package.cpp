@@ -113,19 +113,6 @@ void UIPackage::LoadItems() {
   }
 }
 
-void UIPackage::AddPackageEx(const std::string& assetPath, bool /*async*/,
-                             const AddressableLoadAsync& dele) {
-  UIPackage* package = GetByName(assetPath);
-  if (package == nullptr) {
-    auto made = std::make_unique<UIPackage>(assetPath);
-    package = made.get();
-    ById()[assetPath] = package;
-    ByName()[assetPath] = package;
-    List().push_back(std::move(made));
-  }
-  if (dele) dele(assetPath, package);
-}
-
 UIPackage* UIPackage::GetById(const std::string& id) {
   auto found = ById().find(id);
   return found == ById().end() ? nullptr : found->second;
@@ -166,6 +153,7 @@ void UIPackage::RemoveAllPackages() {
   removed.swap(List());
   ById().clear();
   ByName().clear();
+  Rejected().clear();
   for (const auto& package : removed) package->Dispose();
 }
 
@@ -226,19 +214,23 @@ void UIPackage::GetItemAsset(PackageItem* item) {
   loader_(WithoutExtension(asked->file), ExtensionOf(asked->file), type, asked);
 }
 
-void UIPackage::UnloadAssets() {
-  for (const auto& item : items_) {
-    if (item->type == PackageItemType::Atlas && item->texture) {
-      item->texture->DestroyTexture();
-      item->loaded = false;
-      item->loading = false;
-    } else if (item->type == PackageItemType::Sound && item->audioClip) {
-      item->audioClip->Unload();
-      item->audioClip.reset();
-      item->loaded = false;
-      item->loading = false;
-    }
+void UIPackage::UnloadItem(PackageItem& item) {
+  if (item.type == PackageItemType::Atlas && item.texture) {
+    // Gives the key back once: the texture holds one reference per page it shows.
+    item.texture->DestroyTexture();
+    item.loaded = false;
+    item.loading = false;
+  } else if (item.type == PackageItemType::Sound && item.audioClip) {
+    item.audioClip->Unload();
+    item.audioClip->ReleaseKey();
+    item.audioClip.reset();
+    item.loaded = false;
+    item.loading = false;
   }
+}
+
+void UIPackage::UnloadAssets() {
+  for (const auto& item : items_) UnloadItem(*item);
 }
 
 void UIPackage::Dispose() {

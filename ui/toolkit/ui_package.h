@@ -4,11 +4,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <typeindex>
 #include <vector>
 
+#include "platform/engine/text_asset.h"
 #include "ui/toolkit/n_audio_clip.h"
 #include "ui/toolkit/n_texture.h"
 #include "ui/toolkit/package_descriptor.h"
@@ -72,9 +74,38 @@ class UIPackage {
   // `assetPath` (id table); null, with nothing registered, when the description is rejected.
   static UIPackage* AddPackage(std::span<const std::uint8_t> bytes, const std::string& assetPath,
                                LoadResource loader, std::string* error = nullptr);
-  // Makes sure a package is registered under assetPath, then reports it to dele.
+  // Makes sure a package is registered under assetPath, loading its description (and first its
+  // common package's) through the asset facade, then reports it to dele: null when the
+  // description was missing, an unregistered package when it was rejected. Calls for a name
+  // already loading join that load and are answered in call order.
   static void AddPackageEx(const std::string& assetPath, bool async,
                            const AddressableLoadAsync& dele);
+  // "LOOM/<name>/<name>_lmk.bytes".
+  static std::string DescriptorKey(const std::string& name);
+  // The name up to its first "-" (unless that starts the name), then "-com".
+  static std::string CommonPackageName(const std::string& name);
+  // The resource loaders of packages added by AddPackageEx: atlas pages and sounds through the
+  // asset facade, atlas keys following the current language.
+  static void LoadAtlasAsync(const std::string& name, const std::string& extension,
+                             std::type_index type, PackageItem* item);
+  static void LoadAtlasSync(const std::string& name, const std::string& extension,
+                            std::type_index type, PackageItem* item);
+  using ActionBool = std::function<void(bool success)>;
+  // Loads the string table `name` through the asset facade and makes it the translation
+  // source: action(true); action(false) when it is missing or malformed, the source unchanged.
+  // Throws std::invalid_argument, before loading, without an action.
+  static void SetStringSource(const std::string& name, bool async, const ActionBool& action);
+  static void SwitchLanguage(const std::string& packName);
+  static void SetDefaultPack(const std::string& defaultPack);
+  // Loads the default package's atlases again, so they follow the current language.
+  static void ApplyLanguageChange();
+  // The text between "//" and the next "/" of a UI url, or nullopt.
+  static std::optional<std::string> GetPackageName(const std::string& url);
+
+  static inline bool unloadBundleByLOOM = true;
+  static inline bool autoLoadCommonPackage = true;
+  static inline std::string s_langPackName;
+  static inline std::string s_defaultPackName;
   static UIPackage* GetById(const std::string& id);
   static UIPackage* GetByName(const std::string& name);
   static std::vector<UIPackage*> GetPackages();
@@ -102,6 +133,8 @@ class UIPackage {
   void UnloadAssets();
   // UnloadAssets, then the items themselves are dropped.
   void Dispose();
+  // Every atlas page holding an engine texture is let go and loaded again.
+  void ResetAsset();
 
   // Object making, deeper levels counted, for a component that contains a component.
   std::shared_ptr<GObject> CreateObject(PackageItem* item, std::size_t depth);
@@ -111,6 +144,15 @@ class UIPackage {
   static std::map<std::string, UIPackage*>& ById();
   static std::map<std::string, UIPackage*>& ByName();
   static void Unregister(UIPackage* package);
+  // Packages whose description was rejected: handed to their callers, never registered.
+  static std::vector<std::unique_ptr<UIPackage>>& Rejected();
+  // Builds and registers the package a loaded description holds; see AddPackageEx.
+  static UIPackage* Build(engine::TextAsset* asset, const std::string& assetPath, bool async);
+  static void FinishAsync(const std::string& assetPath, engine::TextAsset* asset);
+  // The atlas key of an item, following the current language; `caller` names the loader in
+  // the redirection log.
+  static std::string AtlasKey(const PackageItem* item, const char* caller);
+  void UnloadItem(PackageItem& item);
 
   void LoadItems();
 
