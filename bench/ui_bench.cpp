@@ -4,21 +4,27 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "assets/asset_loader_manager.h"
 #include "assets/asset_manager.h"
+#include "bench/allocation_counter.h"
 #include "bench/ratio_reporter.h"
 #include "platform/catalog/catalog.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/mesh.h"
+#include "platform/engine/mesh_filter.h"
 #include "platform/engine/text_asset.h"
 #include "tools/pack/packer.h"
 #include "tools/ui_pack/ui_packer.h"
+#include "ui/sprite_sheets.h"
 #include "ui/toolkit/display_object.h"
 #include "ui/toolkit/g_component.h"
 #include "ui/toolkit/ui_package.h"
@@ -120,9 +126,90 @@ void EngineObjectsWithLinks(benchmark::State& state) {
 }
 BENCHMARK(EngineObjectsWithLinks)->Unit(benchmark::kMicrosecond);
 
+constexpr int kSheets = 1000;
+constexpr int kRunFrames = 8;
+
+// One action of eight 16-pixel frames in a 128 x 16 atlas.
+std::string SheetAtlas() {
+  nlohmann::ordered_json frames;
+  for (int i = 0; i < kRunFrames; ++i) {
+    const nlohmann::json rect = {{"x", i * 16}, {"y", 0}, {"w", 16}, {"h", 16}};
+    frames[std::string("hero-run_").append(std::to_string(i)).append(".png")] = {
+        {"frame", rect},
+        {"spriteSourceSize", {{"x", 0}, {"y", 0}, {"w", 16}, {"h", 16}}},
+        {"sourceSize", {{"w", 16}, {"h", 16}}}};
+  }
+  return nlohmann::ordered_json{{"frames", frames}, {"meta", {{"size", {{"w", 128}, {"h", 16}}}}}}
+      .dump();
+}
+
+void ReportAllocations(benchmark::State& state, long before) {
+  state.counters["allocs/step"] =
+      benchmark::Counter(double(bench::AllocationCount() - before) /
+                         double(state.iterations() ? state.iterations() : 1));
+}
+
+// Each step is a little over one frame time, so every step shows a new frame.
+void SpriteSheetsUpdateFrame(benchmark::State& state) {
+  engine::Debug::SetSink([](engine::LogType, const std::string&) {});
+  engine::Engine engine;
+  const std::string text = SheetAtlas();
+  engine::Ref<engine::TextAsset> atlas = engine.CreateObject<engine::TextAsset>(
+      "hero", std::vector<std::uint8_t>(text.begin(), text.end()));
+  std::vector<SpriteSheets*> sheets;
+  for (int i = 0; i < kSheets; ++i) {
+    engine::GameObject* object = engine::GameObject::Create("hero");
+    object->AddComponent<engine::MeshFilter>();
+    auto* sheet = object->AddComponent<SpriteSheets>();
+    sheet->dataAsset = atlas;
+    sheet->Init();
+    sheets.push_back(sheet);
+  }
+  const float step = sheets.front()->frameTime * 1.001f;
+  const long before = bench::AllocationCount();
+  for (auto _ : state) {
+    for (SpriteSheets* sheet : sheets) sheet->UpdateFrame(step);
+  }
+  ReportAllocations(state, before);
+}
+BENCHMARK(SpriteSheetsUpdateFrame)->Unit(benchmark::kMicrosecond);
+
+// The same four positions and four texture coordinates written straight into 1,000 meshes.
+void DirectMeshWrites(benchmark::State& state) {
+  engine::Engine engine;
+  std::vector<engine::Ref<engine::Mesh>> meshes;
+  for (int i = 0; i < kSheets; ++i) {
+    engine::Ref<engine::Mesh> mesh = engine.CreateObject<engine::Mesh>();
+    mesh->SetVertices(std::array<engine::Vector3, 4>{});
+    mesh->SetUV(std::array<engine::Vector2, 4>{});
+    meshes.push_back(mesh);
+  }
+  std::array<std::array<engine::Vector3, 4>, kRunFrames> positions{};
+  std::array<std::array<engine::Vector2, 4>, kRunFrames> uvs{};
+  for (int f = 0; f < kRunFrames; ++f) {
+    const float u = f / float(kRunFrames);
+    const float w = 1.0f / kRunFrames;
+    positions[f] = {{{-8, -3, 0}, {-8, 13, 0}, {8, 13, 0}, {8, -3, 0}}};
+    uvs[f] = {{{u, 0}, {u, 1}, {u + w, 1}, {u + w, 0}}};
+  }
+  int frame = 0;
+  const long before = bench::AllocationCount();
+  for (auto _ : state) {
+    frame = (frame + 1) % kRunFrames;
+    for (const auto& mesh : meshes) {
+      mesh->SetVertices(positions[frame]);
+      mesh->SetUV(uvs[frame]);
+    }
+    benchmark::ClobberMemory();
+  }
+  ReportAllocations(state, before);
+}
+BENCHMARK(DirectMeshWrites)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return bench::RunWithRatios(argc, argv,
-                              {{"CreateAndDisposePackedComponent", "EngineObjectsWithLinks"}});
+                              {{"CreateAndDisposePackedComponent", "EngineObjectsWithLinks"},
+                               {"SpriteSheetsUpdateFrame", "DirectMeshWrites"}});
 }
