@@ -48,18 +48,21 @@ TEST(HttpReadStreamTest, FailuresThrowWithTheirText) {
   server.Route("/slow", [](const peers::HttpRequestRecord&) {
     return peers::HttpReply{200, {}, "late", std::chrono::milliseconds(10s)};
   });
+  // Only the held answer needs the short limit; the others answer at once, and a short limit
+  // there would turn a slow, loaded machine into a timeout.
   struct Case {
     std::string url;
     std::string error;
+    std::chrono::milliseconds timeout;
   };
   const Case cases[] = {
-      {server.Url("/missing"), "The remote server returned an error: (404)."},
-      {server.Url("/slow"), std::string(HttpReadStream::kTimeoutError)},
+      {server.Url("/missing"), "The remote server returned an error: (404).", 10s},
+      {server.Url("/slow"), std::string(HttpReadStream::kTimeoutError), 300ms},
       {"http://127.0.0.1:" + std::to_string(peers::UnusedLoopbackPort()) + "/x",
-       "HttpReadStream: "},
+       "HttpReadStream: ", 10s},
   };
   for (const Case& test : cases) {
-    HttpReadStream stream(test.url, 300ms);
+    HttpReadStream stream(test.url, test.timeout);
     try {
       stream.Open();
       ADD_FAILURE() << test.url << " opened";
