@@ -3,28 +3,11 @@
 // written to URL_FILE once the server listens, so a script can wait for that file.
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "tests/peers/http_server.h"
-
-namespace {
-
-bool WriteUrlFile(const std::filesystem::path& file, const std::string& url) {
-  // Renamed into place: a reader never sees half a URL.
-  const std::filesystem::path partial = file.string() + ".partial";
-  {
-    std::ofstream out(partial, std::ios::trunc);
-    out << url << "\n";
-    if (!out) return false;
-  }
-  std::error_code error;
-  std::filesystem::rename(partial, file, error);
-  return !error;
-}
-
-}  // namespace
+#include "tools/loopback_service/loopback_service.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -36,17 +19,13 @@ int main(int argc, char** argv) {
     std::cerr << "dravel-content-server: not a folder: " << folder << "\n";
     return 1;
   }
-  // Blocked before the server's thread starts, so that only sigwait below receives them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // Before the service's thread starts, so that only the wait below receives them.
+  sigset_t stopSignals = tools::BlockStopSignals();
 
   peers::HttpServer server;
   server.ServeFolder("/", folder);
   const std::string root = server.Url("");
-  if (!WriteUrlFile(argv[2], root)) {
+  if (!tools::WriteUrlFile(argv[2], root)) {
     std::cerr << "dravel-content-server: cannot write " << argv[2] << "\n";
     return 1;
   }

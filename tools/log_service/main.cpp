@@ -5,44 +5,23 @@
 #include <csignal>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "tests/peers/ws_game_server.h"
-
-namespace {
-
-bool WriteUrlFile(const std::filesystem::path& file, const std::string& url) {
-  // Renamed into place: a reader never sees half a URL.
-  const std::filesystem::path partial = file.string() + ".partial";
-  {
-    std::ofstream out(partial, std::ios::trunc);
-    out << url << "\n";
-    if (!out) return false;
-  }
-  std::error_code error;
-  std::filesystem::rename(partial, file, error);
-  return !error;
-}
-
-}  // namespace
+#include "tools/loopback_service/loopback_service.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::cerr << "usage: dravel-log-service URL_FILE\n";
     return 2;
   }
-  // Blocked before the service's thread starts, so that only the wait below receives them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // Before the service's thread starts, so that only the wait below receives them.
+  sigset_t stopSignals = tools::BlockStopSignals();
 
   peers::WsGameServer service;
   const std::string endpoint = "ws://127.0.0.1:" + std::to_string(service.port()) + "/ssr";
-  if (!WriteUrlFile(argv[1], endpoint)) {
+  if (!tools::WriteUrlFile(argv[1], endpoint)) {
     std::cerr << "dravel-log-service: cannot write " << argv[1] << "\n";
     return 1;
   }
