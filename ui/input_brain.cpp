@@ -52,6 +52,20 @@ void InputBrain::Release() {
   _upEvent.Invoke(_downPosition, _isOnUI);
 }
 
+void InputBrain::Follow(engine::Vector3 position, float moveOffset, int touchCount) {
+  if (_inputState == InputState::Locked) return;
+  _lastDownPosition = _downPosition;
+  _downPosition = position;
+  if (_inputState == InputState::Down) {
+    if (engine::Vector3::Distance(_downPosition, _lastDownPosition) > moveOffset) {
+      _inputState = InputState::Moving;
+    }
+  } else if (_downPosition != _lastDownPosition) {
+    _isOnUI = Loomkit::Stage::isTouchOnUI();
+    _moveEvent.Invoke(position, _isOnUI, touchCount);
+  }
+}
+
 void InputBrain::TouchStep() {
   const int touchCount = engine::Input::touchCount();
   if (touchCount > 0) {
@@ -61,28 +75,11 @@ void InputBrain::TouchStep() {
       return;
     }
     const engine::Vector3 position = OnPlane(p);
-    switch (_inputState) {
-      case InputState::Up:
-        _lastDownPosition = position;
-        Press(position);
-        break;
-      case InputState::Down:
-        _lastDownPosition = _downPosition;
-        _downPosition = position;
-        if (engine::Vector3::Distance(_downPosition, _lastDownPosition) > ValidTouchOffset) {
-          _inputState = InputState::Moving;
-        }
-        break;
-      case InputState::Moving:
-        _lastDownPosition = _downPosition;
-        _downPosition = position;
-        if (_downPosition != _lastDownPosition) {
-          _isOnUI = Loomkit::Stage::isTouchOnUI();
-          _moveEvent.Invoke(position, _isOnUI, touchCount);
-        }
-        break;
-      case InputState::Locked:
-        break;
+    if (_inputState == InputState::Up) {
+      _lastDownPosition = position;
+      Press(position);
+    } else {
+      Follow(position, ValidTouchOffset, touchCount);
     }
     return;
   }
@@ -101,27 +98,10 @@ void InputBrain::MouseStep() {
       if (Pressed()) Release();
       return;
     }
-    switch (_inputState) {
-      case InputState::Up:
-        Press(position);
-        break;
-      case InputState::Down:
-        _lastDownPosition = _downPosition;
-        _downPosition = position;
-        if (engine::Vector3::Distance(_downPosition, _lastDownPosition) > ValidClickOffset) {
-          _inputState = InputState::Moving;
-        }
-        break;
-      case InputState::Moving:
-        _lastDownPosition = _downPosition;
-        _downPosition = position;
-        if (_downPosition != _lastDownPosition) {
-          _isOnUI = Loomkit::Stage::isTouchOnUI();
-          _moveEvent.Invoke(position, _isOnUI, 1);
-        }
-        break;
-      case InputState::Locked:
-        break;
+    if (_inputState == InputState::Up) {
+      Press(position);
+    } else {
+      Follow(position, ValidClickOffset, 1);
     }
     return;
   }

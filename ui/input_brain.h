@@ -43,6 +43,9 @@ class InputBrain final : public MonoSingleton<InputBrain> {
   void MouseStep();
   void Press(engine::Vector3 position);
   void Release();
+  // A held pointer at `position` this step: Down turns Moving once it travels past moveOffset;
+  // Moving reports each change of place. Locked ignores it.
+  void Follow(engine::Vector3 position, float moveOffset, int touchCount);
   bool Pressed() const {
     return _inputState == InputState::Down || _inputState == InputState::Moving;
   }
