@@ -13,6 +13,7 @@
 #include "platform_sdk/cv_util.h"
 #include "platform_sdk/integer_conversion.h"
 #include "platform_sdk/logger.h"
+#include "platform_sdk/request_callbacks.h"
 #include "platform_sdk/result_text.h"
 #include "platform_sdk/text_form.h"
 
@@ -41,6 +42,15 @@ Json RoleText(const Json& role, const char* key) {
 std::int32_t RoleNumber(const Json& role, const char* key) {
   if (!role.contains(key) || role[key].is_null()) return 0;
   return ToInt32(FromJson(role[key]));
+}
+
+std::string Address(const std::optional<std::string>& domain, const std::string& path) {
+  return domain.value_or("") + "/" + path;
+}
+
+std::string Address(const std::optional<std::string>& domain, const std::string& path,
+                    const reflect::Map& query) {
+  return Address(domain, path) + "?" + CVUtil::AssembleParam(query, true).value_or("");
 }
 
 }  // namespace
@@ -127,9 +137,7 @@ std::string CVGServerModule::ConvertObj(const std::string& body) {
 
 engine::Routine CVGServerModule::asyncHttpGet(std::string path, reflect::Map query,
                                               TextCallback success, TextCallback failure) {
-  const std::string url =
-      domain.value_or("") + "/" + path + "?" + CVUtil::AssembleParam(query, true).value_or("");
-  auto request = CVRequest::Get(url);
+  auto request = CVRequest::Get(Address(domain, path, query));
   co_await CVRequest::Send(*request);
   if (CVRequest::Succeeded(*request)) {
     if (success) success(request->responseCode(), request->text());
@@ -137,6 +145,30 @@ engine::Routine CVGServerModule::asyncHttpGet(std::string path, reflect::Map que
     failure(request->responseCode(), request->error());
   }
   request->Dispose();
+}
+
+void CVGServerModule::HttpGet(const std::string& path, const reflect::Map& query,
+                              const TextCallback& success, const TextCallback& failure) {
+  // The request's destructor disposes it when a callback raises.
+  auto request = CVRequest::Get(Address(domain, path, query));
+  const bool done = CVRequest::SendAndWait(*request);
+  ReportRequest(*request, done, success, failure);
+  request->Dispose();
+}
+
+void CVGServerModule::HttpPost(const std::string& path, const engine::WebRequest::Fields& form,
+                               TextCallback success, TextCallback failure) {
+  auto request = CVRequest::FormPost(Address(domain, path), form);
+  OnceFailure fail(std::move(failure), "server_sdk request failure handler:");
+  bool done = false;
+  try {
+    done = CVRequest::SendAndWait(*request);
+  } catch (const std::exception& error) {
+    fail(-1, error.what());
+    request->Dispose();
+    return;
+  }
+  ReportRequestGuarded(*request, done, success, fail);
 }
 
 }  // namespace CorvelFramework

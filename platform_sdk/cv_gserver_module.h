@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/engine/routine.h"
+#include "platform/engine/web_request.h"
 #include "platform/reflect/value.h"
 
 namespace CorvelFramework {
@@ -53,6 +54,15 @@ class CVGServerModule {
   // failure(status, error).
   engine::Routine asyncHttpGet(std::string path, reflect::Map query, TextCallback success,
                                TextCallback failure);
+  // The same GET, blocking for at most the SDK's request timeout: a request still running then
+  // is disposed and fails with -1 and the engine's timeout text. Errors in the callbacks reach
+  // the caller.
+  void HttpGet(const std::string& path, const reflect::Map& query, const TextCallback& success,
+               const TextCallback& failure);
+  // A URL-encoded form POST to domain/path, blocking like HttpGet; an error on the way, in
+  // either callback too, is failure(-1, message), and the failure callback runs at most once.
+  void HttpPost(const std::string& path, const engine::WebRequest::Fields& form,
+                TextCallback success, TextCallback failure);
 
   std::optional<std::string> domain;
   std::optional<std::string> app_id;

@@ -3,8 +3,12 @@
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
+#include "platform/engine/frame_stepping.h"
 #include "platform_sdk/cv_gserver_module.h"
+#include "platform_sdk/cv_request.h"
 #include "platform_sdk/platform_test_fixture.h"
 
 namespace CorvelFramework {
@@ -112,6 +116,96 @@ TEST_F(RolesTest, AMisnamedPeerFailsTheQuery) {
   CVGServerModule::GetInstance().domain = misnamed.Url();
   EXPECT_THAT(Query(kParam), StartsWith(R"(server_sdk queryGameRoles {"code":-1,"msg":")"));
   EXPECT_EQ(misnamed.RequestCount(), 0u);
+}
+
+// The blocking forms, which nothing in the SDK calls: what each callback got, "code text".
+class BlockingRequestTest : public RolesTest {
+ protected:
+  CVGServerModule::TextCallback Note(const char* which) {
+    return [this, which](std::int64_t code, const std::string& text) {
+      calls.push_back(std::string(which) + " " + std::to_string(code) + " " + text);
+    };
+  }
+  // The role query that the peer accepts.
+  static reflect::Map SignedQuery() {
+    reflect::Map query;
+    query.Set("uuid", "u 1");
+    query.Set("op_group", "g");
+    query.Set("app_id", kRoleAppId);
+    query.Set("timestamp", "1700000000");
+    query.Set("sign", peers::SdkSignature("app_id=game 1&timestamp=1700000000", kRoleAppKey));
+    return query;
+  }
+  static peers::SdkReply Body(const char* body) {
+    peers::SdkReply reply;
+    reply.body = body;
+    return reply;
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(BlockingRequestTest, HttpGetSendsTheSortedQueryAndRaisesCallbackErrors) {
+  Answer(Body("roles"));
+  CVGServerModule::GetInstance().HttpGet("server/roles", SignedQuery(), Note("success"),
+                                         Note("failure"));
+  EXPECT_THAT(calls, ElementsAre("success 200 roles"));
+  const auto sent = server->Uploads(peers::SdkServer::kRolesPath);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_THAT(sent[0].query, StartsWith("app_id=game%201&op_group=g&sign="));
+
+  calls.clear();
+  CVGServerModule::GetInstance().HttpGet("elsewhere", {}, Note("success"), Note("failure"));
+  EXPECT_THAT(calls, ElementsAre(StartsWith("failure 404 ")));
+
+  calls.clear();
+  EXPECT_THROW(CVGServerModule::GetInstance().HttpGet(
+                   "server/roles", SignedQuery(),
+                   [](std::int64_t, const std::string&) { throw std::runtime_error("broke"); },
+                   Note("failure")),
+               std::runtime_error);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(BlockingRequestTest, HttpPostPostsTheFormAndFailsOnce) {
+  CVGServerModule& module = CVGServerModule::GetInstance();
+  peers::SdkReply status;
+  status.status = 503;
+  server->SetPlan(peers::SdkServer::kOrderPath,
+                  [status](std::size_t index) { return index == 1 ? status : Body("stored"); });
+  module.HttpPost("order", {{"b", "2 2"}, {"a", "1"}}, Note("success"), Note("failure"));
+  EXPECT_THAT(calls, ElementsAre("success 200 stored"));
+  const auto sent = server->Uploads(peers::SdkServer::kOrderPath);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].fields, (peers::SdkFields{{"b", "2 2"}, {"a", "1"}}));
+
+  calls.clear();
+  module.HttpPost("order", {}, Note("success"), [this](std::int64_t code, const std::string&) {
+    calls.push_back(std::to_string(code));
+    throw std::runtime_error("handler broke");
+  });
+  EXPECT_THAT(calls, ElementsAre("503"));
+  EXPECT_TRUE(log.Contains("server_sdk request failure handler:handler broke"));
+
+  calls.clear();
+  module.HttpPost(
+      "order", {}, [](std::int64_t, const std::string&) { throw std::runtime_error("bad"); },
+      Note("failure"));
+  EXPECT_THAT(calls, ElementsAre("failure -1 bad"));
+}
+
+TEST_F(BlockingRequestTest, AHeldAnswerEndsBothFormsAtTheTimeoutAndFramesGoOn) {
+  CVRequest::SetTimeout(1);
+  peers::SdkReply held;
+  held.held = true;
+  Answer(held);
+  server->SetPlan(peers::SdkServer::kOrderPath, [held](std::size_t) { return held; });
+  CVGServerModule& module = CVGServerModule::GetInstance();
+  module.HttpGet("server/roles", SignedQuery(), Note("success"), Note("failure"));
+  module.HttpPost("order", {}, Note("success"), Note("failure"));
+  EXPECT_THAT(calls, ElementsAre("failure -1 Request timeout", "failure -1 Request timeout"));
+  server->Release();
+  engine::StepFrames(engine, 3);
+  EXPECT_EQ(calls.size(), 2u);
 }
 
 }  // namespace

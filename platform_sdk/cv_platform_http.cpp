@@ -15,7 +15,7 @@
 #include "platform_sdk/cv_request.h"
 #include "platform_sdk/cv_util.h"
 #include "platform_sdk/integer_conversion.h"
-#include "platform_sdk/logger.h"
+#include "platform_sdk/request_callbacks.h"
 #include "platform_sdk/text_form.h"
 
 namespace CorvelFramework {
@@ -74,40 +74,7 @@ Answer ReadAnswer(const std::string& body) {
   return answer;
 }
 
-// Runs the failure callback once at most; what it raises is logged.
-class Failure {
- public:
-  explicit Failure(CVPlatformHttp::TextCallback failure) : failure_(std::move(failure)) {}
-  void operator()(std::int64_t code, const std::string& text) {
-    if (ran_) return;
-    ran_ = true;
-    try {
-      if (failure_) failure_(code, text);
-    } catch (const std::exception& error) {
-      Logger::i(std::string("platform request failure handler:") + error.what());
-    }
-  }
-
- private:
-  CVPlatformHttp::TextCallback failure_;
-  bool ran_ = false;
-};
-
-void Finish(engine::WebRequest& request, bool done, const CVPlatformHttp::TextCallback& success,
-            Failure& failure) {
-  try {
-    if (!done || request.error() == engine::WebRequest::kTimeoutError) {
-      failure(-1, std::string(engine::WebRequest::kTimeoutError));
-    } else if (CVRequest::Succeeded(request)) {
-      if (success) success(request.responseCode(), request.text());
-    } else {
-      failure(request.responseCode(), request.error());
-    }
-  } catch (const std::exception& error) {
-    failure(-1, error.what());
-  }
-  request.Dispose();
-}
+constexpr const char* kFailureHandler = "platform request failure handler:";
 
 void PutField(CVPlatformHttp::Form& form, const std::string& key, std::string value) {
   for (auto& [name, existing] : form) {
@@ -129,7 +96,7 @@ const std::string& Required(const std::optional<std::string>& member, const char
 void CVPlatformHttp::HttpPost(const std::string& path, const Form& form, TextCallback success,
                               TextCallback failure) {
   auto request = CVRequest::FormPost(Url(path), form);
-  Failure fail(std::move(failure));
+  OnceFailure fail(std::move(failure), kFailureHandler);
   bool done = false;
   try {
     done = CVRequest::SendAndWait(*request);
@@ -138,15 +105,15 @@ void CVPlatformHttp::HttpPost(const std::string& path, const Form& form, TextCal
     request->Dispose();
     return;
   }
-  Finish(*request, done, success, fail);
+  ReportRequestGuarded(*request, done, success, fail);
 }
 
 engine::Routine CVPlatformHttp::asyncHttpPost(std::string path, Form form, TextCallback success,
                                               TextCallback failure) {
   auto request = CVRequest::FormPost(Url(path), form);
-  Failure fail(std::move(failure));
+  OnceFailure fail(std::move(failure), kFailureHandler);
   co_await CVRequest::Send(*request);
-  Finish(*request, true, success, fail);
+  ReportRequestGuarded(*request, true, success, fail);
 }
 
 void CVPlatformHttp::Verify(const std::string& user_name, const std::string& token,
