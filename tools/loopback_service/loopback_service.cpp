@@ -16,16 +16,20 @@ sigset_t BlockStopSignals() {
   return stopSignals;
 }
 
-bool WriteUrlFile(const std::filesystem::path& file, const std::string& url) {
+bool WriteTextFile(const std::filesystem::path& file, const std::string& text) {
   const std::filesystem::path partial = file.string() + ".partial";
   {
-    std::ofstream out(partial, std::ios::trunc);
-    out << url << "\n";
+    std::ofstream out(partial, std::ios::trunc | std::ios::binary);
+    out << text;
     if (!out) return false;
   }
   std::error_code error;
   std::filesystem::rename(partial, file, error);
   return !error;
+}
+
+bool WriteUrlFile(const std::filesystem::path& file, const std::string& url) {
+  return WriteTextFile(file, url + "\n");
 }
 
 }  // namespace tools

@@ -12,8 +12,10 @@ namespace tools {
 // service's own wait receives them. Call before starting any service thread.
 sigset_t BlockStopSignals();
 
-// Writes the URL and a line feed to the file, renamed into place so a reader never sees half a
-// URL. False when it cannot be written.
+// Writes the text to the file, renamed into place so a reader never sees half of it. False when
+// it cannot be written.
+bool WriteTextFile(const std::filesystem::path& file, const std::string& text);
+// Writes the URL and a line feed, as WriteTextFile.
 bool WriteUrlFile(const std::filesystem::path& file, const std::string& url);
 
 }  // namespace tools
