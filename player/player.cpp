@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
+#include "platform/engine/trust_store.h"
 #include "platform/java/fake_platform_layer.h"
 #include "platform/render/additional_camera_data.h"
 #include "postfx/builtin_pipeline.h"
@@ -31,6 +34,21 @@ double SecondsBetween(Clock::time_point from, Clock::time_point to) {
 java::FakePlatformLayer::Loaded NativeAnswers(const std::optional<std::string>& file) {
   if (!file) return {java::FakePlatformLayer::Answers::Defaults(), {}};
   return java::FakePlatformLayer::LoadAnswers(*file);
+}
+
+// Each file's PEM text; false, with the reason, when one holds no certificate.
+bool ReadAuthorities(const std::vector<std::string>& files, std::vector<std::string>& pems,
+                     std::string& error) {
+  for (const std::string& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string pem{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (pem.find("-----BEGIN CERTIFICATE-----") == std::string::npos) {
+      error = "no certificate in " + file;
+      return false;
+    }
+    pems.push_back(pem);
+  }
+  return true;
 }
 
 // The native layer's Java class, installed for one run.
@@ -105,6 +123,12 @@ int Player::Run() {
     engine::Debug::LogError("player: the native answers: " + answers.error);
     return 2;
   }
+  std::vector<std::string> authorities;
+  if (!ReadAuthorities(options_.trustAuthorities, authorities, error)) {
+    engine::Debug::LogError("player: --trust-authority: " + error);
+    return 2;
+  }
+  for (std::string& pem : authorities) engine::TrustStore::AddAuthority(std::move(pem));
   const InstalledJavaSide javaSide(std::move(*answers.answers));
   const std::string data = std::filesystem::absolute(options_.data).lexically_normal().string();
   const std::string persistent =

@@ -29,7 +29,7 @@ const std::map<std::string, engine::RuntimePlatform>& Platforms() {
 const char* PlayerUsage() {
   return "usage: dravel-player --data SHIPPED --persistent DIR [--frames N] [--max-seconds S]\n"
          "                     [--fps F] [--platform android|windows|editor|ios|other]\n"
-         "                     [--native ANSWERS.json]\n";
+         "                     [--native ANSWERS.json] [--trust-authority PEM]...\n";
 }
 
 ParsedOptions ParsePlayerOptions(const std::vector<std::string>& arguments) {
@@ -63,6 +63,8 @@ ParsedOptions ParsePlayerOptions(const std::vector<std::string>& arguments) {
       options.platform = found->second;
     } else if (name == "--native") {
       options.native = value;
+    } else if (name == "--trust-authority") {
+      options.trustAuthorities.push_back(value);
     } else {
       return fail("unknown option: " + name);
     }

@@ -18,6 +18,8 @@ struct PlayerOptions {
   engine::RuntimePlatform platform = engine::RuntimePlatform::Android;
   // The native platform layer's answers; the built-in defaults when none.
   std::optional<std::string> native;
+  // PEM files whose certificates join the trust store as installed authorities.
+  std::vector<std::string> trustAuthorities;
 };
 
 struct ParsedOptions {

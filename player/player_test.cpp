@@ -13,8 +13,12 @@
 #include "platform/engine/log.h"
 #include "platform/engine/material.h"
 #include "platform/engine/time.h"
+#include "platform/engine/trust_store.h"
+#include "platform/engine/web_request.h"
 #include "platform/render/volume.h"
 #include "postfx/post_process_manager.h"
+#include "tests/peers/http_server.h"
+#include "tests/peers/ws_test_authority.h"
 
 namespace player {
 namespace {
@@ -28,7 +32,8 @@ TEST(PlayerOptions, AcceptsTheDocumentedLineAndNamesWhatIsWrong) {
   const OptionCase cases[] = {
       {{"--data", "d", "--persistent", "p"}, ""},
       {{"--data", "d", "--persistent", "p", "--frames", "10", "--max-seconds", "2.5", "--fps", "0",
-        "--platform", "windows", "--native", "answers.json"},
+        "--platform", "windows", "--native", "answers.json", "--trust-authority", "a.pem",
+        "--trust-authority", "b.pem"},
        ""},
       {{"--persistent", "p"}, "--data is required"},
       {{"--data", "d"}, "--persistent is required"},
@@ -52,6 +57,7 @@ TEST(PlayerOptions, AcceptsTheDocumentedLineAndNamesWhatIsWrong) {
   EXPECT_DOUBLE_EQ(*full.options->maxSeconds, 2.5);
   EXPECT_EQ(full.options->platform, engine::RuntimePlatform::WindowsPlayer);
   EXPECT_EQ(full.options->native, "answers.json");
+  EXPECT_EQ(full.options->trustAuthorities, (std::vector<std::string>{"a.pem", "b.pem"}));
   EXPECT_FALSE(ParsePlayerOptions(cases[0].arguments).options->native) << "the built-in answers";
 }
 
@@ -159,6 +165,46 @@ TEST_F(PlayerTest, AMissingAppPackageFailsStartUp) {
   Player player(options);
   EXPECT_NE(player.Run(), 0);
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "the app package folder does not exist"));
+}
+
+TEST_F(PlayerTest, ATrustedAuthorityLetsRequestsReachPeersItCertifies) {
+  peers::WsTestAuthority authority;
+  peers::HttpServer server(authority.Issue({"IP:127.0.0.1"}));
+  server.Route("/hello", [](const peers::HttpRequestRecord&) {
+    return peers::HttpReply{200, {}, "hi", {}};
+  });
+  const std::filesystem::path pem = folder / "root.pem";
+  std::ofstream(pem) << authority.certificatePem();
+  options.frames = 1;
+  for (const bool trusted : {false, true}) {
+    SCOPED_TRACE(trusted ? "trusted" : "not trusted");
+    engine::TrustStore::Reset();
+    options.trustAuthorities.clear();
+    if (trusted) options.trustAuthorities.push_back(pem.string());
+    std::string answer = "none";
+    Player player(options, [&](engine::GameObject&) {
+      auto request = engine::WebRequest::Get(server.Url("/hello"));
+      request->SendWebRequest();
+      ASSERT_TRUE(request->Wait(20));
+      answer = request->result() == engine::WebRequestResult::Success ? request->text() : "failed";
+    });
+    EXPECT_EQ(player.Run(), 0);
+    EXPECT_EQ(answer, trusted ? "hi" : "failed");
+  }
+  engine::TrustStore::Reset();
+}
+
+TEST_F(PlayerTest, ATrustAuthorityWithoutACertificateFailsStartUp) {
+  std::ofstream(folder / "url") << "https://127.0.0.1:1\n";
+  options.frames = 1;
+  for (const std::filesystem::path& file : {folder / "url", folder / "missing.pem"}) {
+    options.trustAuthorities = {file.string()};
+    Player player(options);
+    EXPECT_EQ(player.Run(), 2);
+    EXPECT_TRUE(log.Contains(engine::LogType::Error,
+                             "--trust-authority: no certificate in " + file.string()));
+  }
+  EXPECT_TRUE(engine::TrustStore::AddedAuthorities().empty());
 }
 
 TEST_F(PlayerTest, ThePipelineRendersTheMainCameraWithThePostProcessPass) {
