@@ -2,7 +2,7 @@
 # Builds the release preset and runs the player on the example content, with the native
 # platform layer answering from the example's answers file. Then the post-processing example:
 # effects switched on from a script with values out of range, the stored values logged. Then
-# the platform SDK example. Then the hot update example: the player runs twice on one
+# the platform SDK example against a loopback SDK server. Then the hot update example: the player runs twice on one
 # persistent folder against a loopback content server that offers the next content build; the
 # first run updates, the second runs the updated content.
 set -euo pipefail
@@ -28,14 +28,27 @@ rm -rf "$postfx"
 "$bin/dravel-pack" examples/postfx "$postfx/shipped"
 "$bin/dravel-player" --data "$postfx/shipped" --persistent "$postfx/persistent" --frames 30
 
-# The platform SDK example: configuration from the app package, the device id and a signature.
+# The platform SDK example: configuration from the app package, the device id, a signature and
+# a role query answered by a loopback SDK server, whose root certificate the player trusts.
 sdk=build/release/examples/sdk
 rm -rf "$sdk"
 mkdir -p "$sdk/persistent"
 "$bin/dravel-pack" examples/sdk "$sdk/shipped"
+"$bin/dravel-sdk-server" --role-app-id example-app --role-app-key placeholder-role-key \
+  "$sdk/url" "$sdk/root.pem" &
+sdk_server=$!
+trap 'kill "$sdk_server" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+  [ -f "$sdk/url" ] && break
+  sleep 0.1
+done
+sed -i "s|@SDK_SERVER@|$(cat "$sdk/url")|" "$sdk/shipped/cvdk_module_config.json"
 echo "== platform SDK example"
-"$bin/dravel-player" --data "$sdk/shipped" --persistent "$sdk/persistent" --frames 30 \
-  --native "$sdk/shipped/native_answers.json"
+"$bin/dravel-player" --data "$sdk/shipped" --persistent "$sdk/persistent" --max-seconds 30 \
+  --native "$sdk/shipped/native_answers.json" --trust-authority "$sdk/root.pem"
+kill "$sdk_server"
+wait "$sdk_server" || true
+trap - EXIT
 
 # The next content build is the shipped content with the patch laid over it.
 hot=build/release/examples/hot_update
