@@ -59,10 +59,11 @@ void SpriteSheets::UpdateFrame(float deltaTime) {
   // Whole frames counted in 64 bits and capped, so no delta overflows the index; past the cap
   // the carried time means nothing and is dropped.
   constexpr float kMostFrames = float(std::numeric_limits<std::int32_t>::max());
-  const float whole = std::trunc(t / frameTime);
+  const float frames = t / frameTime;
   std::int64_t k = 0;
-  if (whole < kMostFrames) {
-    k = std::int64_t(whole);
+  if (frames < kMostFrames) {
+    // The conversion truncates toward zero, and float(k) is the truncated quotient exactly.
+    k = std::int64_t(frames);
     totalTime = t - frameTime * float(k);
   } else {
     k = std::int64_t(kMostFrames);
@@ -103,16 +104,28 @@ void SpriteSheets::ShowFrame() {
   if (!playingFrames || frameIndex < 0 || frameIndex >= std::int64_t(playingFrames->size())) {
     return;
   }
-  engine::MeshFilter* filter = meshFilter.get();
+  engine::MeshFilter* filter = LiveMeshFilter();
   if (filter == nullptr) return;
   engine::Mesh* mesh = IsEditing() ? filter->sharedMesh() : filter->mesh();
   if (mesh == shownMesh_ && playingFrames == shownFrames_ && frameIndex == shownIndex_) return;
   shownMesh_ = mesh;
-  shownFrames_ = playingFrames;
+  // Copying the same frames again would cost two atomic count changes per step.
+  if (shownFrames_ != playingFrames) shownFrames_ = playingFrames;
   shownIndex_ = frameIndex;
   const SSFrameVertexInfo& shown = (*playingFrames)[std::size_t(frameIndex)];
   mesh->SetVertices(shown.vertices);
   mesh->SetUV(shown.uv);
+}
+
+engine::MeshFilter* SpriteSheets::LiveMeshFilter() {
+  // Main thread only: an owner that still holds the filter keeps it in memory until the caller
+  // is done with it.
+  if (liveFilter_ == nullptr || !(liveFilterRef_ == meshFilter) || meshFilter.weak().expired() ||
+      liveFilter_->destroyed()) {
+    liveFilter_ = meshFilter.get();
+    liveFilterRef_ = meshFilter;
+  }
+  return liveFilter_;
 }
 
 void SpriteSheets::Play(const std::string& actionName) {

@@ -19,26 +19,28 @@ class SpriteSheets final : public engine::Behaviour {
   using SpriteSheetDelegate = Mox::Dravel::Listener<const std::string&>;
   using SpriteSheetEventDelegate = Mox::Dravel::Listener<const std::string&, const std::string&>;
 
-  std::string action = "run";
-  bool inited = false;
-  float timeScale = 1;
   Mox::Dravel::Multicast<const std::string&> Complete;
   Mox::Dravel::Multicast<const std::string&, const std::string&> Events;
   engine::Ref<engine::TextAsset> dataAsset;
   engine::Vector2 anchor{0.5f, 0.2f};
   std::array<engine::Vector3, 4> vertices{};
   std::array<engine::Vector2, 4> uv{};
-  bool isPlaying = true;
   bool isDebug = false;
   std::string nextLoopAnimation;
   SpriteSheetsConfig spriteSheetsConfig;
-  engine::Ref<engine::MeshFilter> meshFilter;
-  std::int32_t frameIndex = 0;
+  // What every frame step reads, kept together and next to the shown-frame state below, so a
+  // step over many components touches few cache lines of each.
+  std::string action = "run";
+  std::string lastAction;
+  bool inited = false;
+  bool isPlaying = true;
+  bool isLoop = true;
+  float timeScale = 1;
   float frameTime = 1.0f / 15;
   float totalTime = 0;
-  bool isLoop = true;
-  std::string lastAction;
+  std::int32_t frameIndex = 0;
   SSActionFrames playingFrames;
+  engine::Ref<engine::MeshFilter> meshFilter;
 
   // Builds the frame table from `dataAsset` and gives the mesh holder a new mesh. Without a
   // mesh holder it logs an error and leaves the component uninitialised.
@@ -70,9 +72,14 @@ class SpriteSheets final : public engine::Behaviour {
  private:
   void CheckFrameChange();
   void ShowFrame();
+  // meshFilter's object while it is alive, else null; looked up again only when the field names
+  // another filter or the filter died, so a step takes no reference.
+  engine::MeshFilter* LiveMeshFilter();
 
   // What the mesh shows, so a step that stays on one frame leaves the mesh alone.
-  SSActionFrames shownFrames_;
-  std::int32_t shownIndex_ = -1;
   const engine::Mesh* shownMesh_ = nullptr;
+  std::int32_t shownIndex_ = -1;
+  SSActionFrames shownFrames_;
+  engine::Ref<engine::MeshFilter> liveFilterRef_;
+  engine::MeshFilter* liveFilter_ = nullptr;
 };

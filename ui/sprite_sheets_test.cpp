@@ -163,6 +163,43 @@ TEST_F(SpriteSheetsTest, TheMeshIsWrittenInPlaceOnlyWhenTheFrameChanges) {
                                          sheets->playingFrames->at(1).vertices.end()));
 }
 
+TEST_F(SpriteSheetsTest, EachShownFrameGoesToTheMeshTheFilterHoldsAtThatStep) {
+  engine::Mesh* first = filter->mesh();
+  sheets->UpdateFrame(0.07f);
+  EXPECT_EQ(ShownX(), 10);
+
+  // A new shared mesh: the filter's own mesh becomes a copy of it, and frames go there.
+  engine::Mesh* shared = engine.CreateObject<engine::Mesh>();
+  filter->SetSharedMesh(shared);
+  const int firstVersion = first->version();
+  sheets->UpdateFrame(0.07f);
+  engine::Mesh* copy = filter->mesh();
+  EXPECT_NE(copy, first);
+  EXPECT_NE(copy, shared);
+  EXPECT_EQ(first->version(), firstVersion);
+  EXPECT_EQ(ShownX(), 20);
+
+  // Another object's filter named in the field.
+  engine::GameObject* other = engine::GameObject::Create("other");
+  auto* otherFilter = other->AddComponent<engine::MeshFilter>();
+  sheets->meshFilter = otherFilter;
+  sheets->UpdateFrame(0.07f);
+  EXPECT_EQ(int(otherFilter->mesh()->uv().at(0).x * 100 + 0.5f), 30);
+  EXPECT_EQ(ShownX(), 20);
+
+  // A destroyed filter, then a destroyed own mesh.
+  engine::Mesh* otherMesh = otherFilter->mesh();
+  const int otherVersion = otherMesh->version();
+  engine.DestroyImmediate(otherFilter);
+  sheets->UpdateFrame(0.07f);
+  EXPECT_EQ(otherMesh->version(), otherVersion);
+  sheets->meshFilter = filter;
+  engine.DestroyImmediate(copy);
+  sheets->UpdateFrame(0.07f);
+  EXPECT_NE(filter->mesh(), copy);
+  EXPECT_EQ(ShownX(), 10) << "a fresh own mesh shows the next frame";
+}
+
 TEST_F(SpriteSheetsTest, CallbacksAreRegisteredOnceAndRaisedOverASnapshot) {
   int calls = 0;
   const SpriteSheets::SpriteSheetDelegate counting([&calls, this](const std::string&) {

@@ -21,6 +21,8 @@ class MeshFilter final : public Component {
  private:
   Ref<Mesh> sharedMesh_;
   Ref<Mesh> ownMesh_;
+  // ownMesh_'s object, so the per-frame read checks it alive without taking a reference.
+  Mesh* own_ = nullptr;
 };
 
 }  // namespace engine
