@@ -61,7 +61,10 @@ void SpriteSheets::UpdateFrame(float deltaTime) {
   constexpr float kMostFrames = float(std::numeric_limits<std::int32_t>::max());
   const float frames = t / frameTime;
   std::int64_t k = 0;
-  if (frames < kMostFrames) {
+  if (!(frames >= 0)) {
+    // A carried time below zero or not a number counts no frame; converting it would be undefined.
+    totalTime = std::isfinite(t) ? t : 0;
+  } else if (frames < kMostFrames) {
     // The conversion truncates toward zero, and float(k) is the truncated quotient exactly.
     k = std::int64_t(frames);
     totalTime = t - frameTime * float(k);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,22 @@ TEST_F(SpriteSheetsTest, AFrameTimeThatIsNotPositiveStepsNothing) {
     sheets->frameTime = frameTime;
     sheets->UpdateFrame(1);
     EXPECT_EQ(sheets->frameIndex, 0);
+  }
+}
+
+TEST_F(SpriteSheetsTest, ACarriedTimeBelowZeroOrNotANumberCountsNoFrame) {
+  struct Case {
+    float carried;
+    float after;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const Case c : {Case{-inf, 0}, Case{std::nanf(""), 0}, Case{-1e30f, -1e30f}}) {
+    SCOPED_TRACE(c.carried);
+    sheets->frameIndex = 1;
+    sheets->totalTime = c.carried;
+    sheets->UpdateFrame(0.05f);
+    EXPECT_EQ(sheets->frameIndex, 1);
+    EXPECT_EQ(sheets->totalTime, c.after);
   }
 }
 
