@@ -3,7 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "effects/alpha_control_track.h"
 #include "effects/color_control_track.h"
+#include "effects/pos_control_track.h"
 #include "effects/rotation_control_track.h"
 #include "effects/scale_control_track.h"
 #include "effects/size_control_track.h"
@@ -101,14 +103,33 @@ void RegisterValueChangeTracks(reflect::Registry& registry) {
   using engine::Color;
   using engine::Vector2;
   using engine::Vector3;
+  RegisterBases<float>("float", registry);
   RegisterBases<Color>("Color", registry);
   RegisterBases<Vector2>("Vector2", registry);
   RegisterBases<Vector3>("Vector3", registry);
+
+  Member<float, AlphaChangeCurve, AlphaControlAsset, AlphaControlBehaviour, AlphaControlTrack>
+      alpha("Alpha", registry);
+  alpha.asset.Field("startAlpha", &AlphaControlAsset::startAlpha)
+      .Field("destAlpha", &AlphaControlAsset::destAlpha)
+      .Field("originAlpha", &AlphaControlAsset::originAlpha);
+  alpha.behaviour.Field("originAlpha", &AlphaControlBehaviour::originAlpha);
 
   Member<Color, ColorChangeCurve, ColorControlAsset, ColorControlBehaviour, ColorControlTrack>
       color("Color", registry);
   color.asset.Field("startColor", &ColorControlAsset::startColor)
       .Field("destColor", &ColorControlAsset::destColor);
+
+  Member<Vector3, PosChangeCurve, PosControlAsset, PosControlBehaviour, PosControlTrack> pos(
+      "Pos", registry);
+  pos.curve.StaticField("isInitEnable", &PosChangeCurve::isInitEnable)
+      .Field("offset", &PosChangeCurve::offset)
+      .Field("deltaPos", &PosChangeCurve::deltaPos)
+      .Field("isInit", &PosChangeCurve::isInit);
+  pos.asset.Field("startPos", &PosControlAsset::startPos)
+      .Field("destPos", &PosControlAsset::destPos)
+      .Field("originPos", &PosControlAsset::originPos);
+  pos.behaviour.Field("originPos", &PosControlBehaviour::originPos);
 
   Member<Vector3, RotationChangeCurve, RotationControlAsset, RotationControlBehaviour,
          RotationControlTrack>

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "effects/alpha_control_track.h"
 #include "effects/color_control_track.h"
+#include "effects/pos_control_track.h"
 #include "effects/rotation_control_track.h"
 #include "effects/scale_control_track.h"
 #include "effects/size_control_track.h"
@@ -41,6 +43,8 @@ std::string Track(const std::string& member, const std::string& fields) {
 TEST_F(VexelTypesTest, SequenceAssetsNameTheTracksAndSetEveryClipAssetFieldByName) {
   const std::string json =
       R"({"tracks": [)" +
+      Track("Alpha", R"("startAlpha": 0.25, "destAlpha": 0.75, "originAlpha": 0.5)") + ", " +
+      Track("Pos", R"("startPos": {"x": 1}, "destPos": {"y": 2}, "originPos": {"z": 3})") + ", " +
       Track("Color", R"("startColor": {"r": 1, "g": 0.5}, "destColor": {"b": 1, "a": 0.25})") +
       ", " + Track("Rotation", R"("startRotation": {"x": 1}, "destRotation": {"y": 2},
                            "originRotation": {"z": 3})") +
@@ -50,8 +54,24 @@ TEST_F(VexelTypesTest, SequenceAssetsNameTheTracksAndSetEveryClipAssetFieldByNam
   const sequencer::SequenceAsset::Loaded loaded = sequencer::SequenceAsset::Load("fx_all", json);
   ASSERT_NE(loaded.asset, nullptr) << loaded.error;
   const sequencer::SequenceAsset& sequence = *loaded.asset;
-  EXPECT_NE(dynamic_cast<const ColorControlTrack*>(sequence.tracks().at(0).get()), nullptr);
-  EXPECT_NE(dynamic_cast<const SkewControlTrack*>(sequence.tracks().at(4).get()), nullptr);
+  EXPECT_NE(dynamic_cast<const AlphaControlTrack*>(sequence.tracks().at(0).get()), nullptr);
+  EXPECT_NE(dynamic_cast<const PosControlTrack*>(sequence.tracks().at(1).get()), nullptr);
+  EXPECT_NE(dynamic_cast<const ColorControlTrack*>(sequence.tracks().at(2).get()), nullptr);
+  EXPECT_NE(dynamic_cast<const RotationControlTrack*>(sequence.tracks().at(3).get()), nullptr);
+  EXPECT_NE(dynamic_cast<const ScaleControlTrack*>(sequence.tracks().at(4).get()), nullptr);
+  EXPECT_NE(dynamic_cast<const SizeControlTrack*>(sequence.tracks().at(5).get()), nullptr);
+  EXPECT_NE(dynamic_cast<const SkewControlTrack*>(sequence.tracks().at(6).get()), nullptr);
+
+  const auto* alpha = AssetOf<AlphaControlAsset>(sequence, "Alpha");
+  ASSERT_NE(alpha, nullptr);
+  EXPECT_EQ(alpha->startAlpha, 0.25f);
+  EXPECT_EQ(alpha->destAlpha, 0.75f);
+  EXPECT_EQ(alpha->originAlpha, 0.5f);
+  const auto* pos = AssetOf<PosControlAsset>(sequence, "Pos");
+  ASSERT_NE(pos, nullptr);
+  EXPECT_EQ(pos->startPos, (Vector3{1, 0, 0}));
+  EXPECT_EQ(pos->destPos, (Vector3{0, 2, 0}));
+  EXPECT_EQ(pos->originPos, (Vector3{0, 0, 3}));
 
   const auto* color = AssetOf<ColorControlAsset>(sequence, "Color");
   ASSERT_NE(color, nullptr);
@@ -88,6 +108,9 @@ TEST_F(VexelTypesTest, TemplatesMakeTheCurvesAndTheEffectObjectByName) {
        "fields": {"start": {"x": 1}, "dest": {"y": 2}, "origin": {"x": 3}, "offset": {"y": 4}}},
       {"type": "Vexel.RotationChangeCurve", "fields": {"offset": {"z": 5}}},
       {"type": "Vexel.ColorChangeCurve", "fields": {"dest": {"g": 1}}},
+      {"type": "Vexel.PosChangeCurve",
+       "fields": {"offset": {"x": 6}, "deltaPos": {"y": 7}, "isInit": true}},
+      {"type": "Vexel.AlphaChangeCurve", "fields": {"start": 0.5, "dest": 0.25}},
       {"type": "Vexel.SizeChangeCurve"}, {"type": "Vexel.SkewChangeCurve"}]})");
   ASSERT_TRUE(built.ok()) << built.error;
   const auto* effectObject = built.root->GetComponent<VexelBehaviour>();
@@ -106,6 +129,15 @@ TEST_F(VexelTypesTest, TemplatesMakeTheCurvesAndTheEffectObjectByName) {
   const auto* color = built.root->GetComponent<ColorChangeCurve>();
   ASSERT_NE(color, nullptr);
   EXPECT_EQ(color->dest, (Color{0, 1, 0, 1}));
+  const auto* pos = built.root->GetComponent<PosChangeCurve>();
+  ASSERT_NE(pos, nullptr);
+  EXPECT_EQ(pos->offset, (Vector3{6, 0, 0}));
+  EXPECT_EQ(pos->deltaPos, (Vector3{0, 7, 0}));
+  EXPECT_TRUE(pos->isInit);
+  const auto* alpha = built.root->GetComponent<AlphaChangeCurve>();
+  ASSERT_NE(alpha, nullptr);
+  EXPECT_EQ(alpha->start, 0.5f);
+  EXPECT_EQ(alpha->dest, 0.25f);
   EXPECT_NE(built.root->GetComponent<SizeChangeCurve>(), nullptr);
   EXPECT_NE(built.root->GetComponent<SkewChangeCurve>(), nullptr);
 }
