@@ -15,7 +15,6 @@ class GObjectRef {
   explicit GObjectRef(Loomkit::GObject* object);
 
   Loomkit::GObject* get() const;
-  Loomkit::GObject* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }
 
  private:
