@@ -2,11 +2,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/math.h"
 #include "ui/toolkit/display_object.h"
 #include "ui/toolkit/event_dispatcher.h"
 #include "ui/toolkit/relations.h"
+#include "ui/toolkit/timers.h"
+#include "ui/toolkit/ui_animation_types.h"
 
 namespace Loomkit {
 
@@ -33,6 +36,26 @@ class GObject : public EventDispatcher, public std::enable_shared_from_this<GObj
   std::weak_ptr<PackageItem> packageItem;
   float sourceWidth = 0, sourceHeight = 0;
 
+  // The alpha an effect multiplies with.
+  float originAlpha = 1;
+  // While its group transforms it, an object turns and scales about groupPivot (from
+  // groupPosition); otherwise about its own normalPivot (from normalPosition).
+  engine::Vector3 groupPosition;
+  engine::Vector2 groupPivot;
+  engine::Vector3 normalPosition;
+  engine::Vector2 normalPivot;
+  bool isFromGroup = false;
+  // The total displacement the object's relations have applied to it.
+  engine::Vector2 relationOffset;
+  // This object's part in a show animation (seconds; values are (x, y, alpha)).
+  float aniDelay = 0, curAniTime = 0;
+  engine::Vector3 originValue, destValue;
+  bool isAniPlaying = false;
+  // The object was invisible when its animation started.
+  bool isHide = false;
+  // The step of the animation this object runs as its owner, made at construction.
+  TimerCallback aniCallback;
+
   float x() const { return x_; }
   float y() const { return y_; }
   void SetX(float x) { SetXY(x, y_); }
@@ -52,16 +75,28 @@ class GObject : public EventDispatcher, public std::enable_shared_from_this<GObj
   float scaleX() const { return scaleX_; }
   float scaleY() const { return scaleY_; }
   engine::Vector2 scale() const { return {scaleX_, scaleY_}; }
-  void SetScale(float x, float y);
+  void SetScaleX(float x) { SetScale(x, scaleY_, false); }
+  void SetScaleY(float y) { SetScale(scaleX_, y, false); }
+  void SetScale(float x, float y) { SetScale(x, y, false); }
+  // The transforms a group (fromGroup) or the object itself applies: each switches the pivot
+  // first (ChangeProperty).
+  void SetScale(float x, float y, bool fromGroup);
   // Kept for the object's description; an engine transform holds no shear.
   engine::Vector2 skew() const { return skew_; }
-  void SetSkew(engine::Vector2 skew) { skew_ = skew; }
+  void SetSkew(engine::Vector2 skew) { SetSkew(skew, false); }
+  void SetSkew(engine::Vector2 value, bool fromGroup);
   float rotation() const { return rotation_; }
-  void SetRotation(float degrees);
+  void SetRotation(float degrees) { SetRotationZ(degrees, false); }
+  void SetRotationZ(float value, bool fromGroup);
   float rotationX() const { return rotationX_; }
-  void SetRotationX(float degrees);
+  void SetRotationX(float degrees) { SetRotationX(degrees, false); }
+  void SetRotationX(float value, bool fromGroup);
   float rotationY() const { return rotationY_; }
-  void SetRotationY(float degrees);
+  void SetRotationY(float degrees) { SetRotationY(degrees, false); }
+  void SetRotationY(float value, bool fromGroup);
+  // Into group mode (fromGroup) the object takes groupPivot, back out of it normalPivot, its
+  // position shifted so that nothing moves on screen. Nothing when already in that mode.
+  void ChangeProperty(bool fromGroup);
   float alpha() const { return alpha_; }
   void SetAlpha(float alpha);
   bool visible() const { return visible_; }
@@ -103,6 +138,8 @@ class GObject : public EventDispatcher, public std::enable_shared_from_this<GObj
   void SetDisplayObject(std::shared_ptr<DisplayObject> displayObject);
   virtual void HandlePositionChanged(float dx, float dy);
   virtual void HandleSizeChanged();
+  // A rotation changed by these angles (degrees, about x, y and z).
+  virtual void HandleRotationChanged(float dx, float dy, float dz);
   void ApplyPivot();
 
  private:
@@ -124,6 +161,16 @@ class GObject : public EventDispatcher, public std::enable_shared_from_this<GObj
   bool visible_ = true;
   bool touchable_ = true;
   bool disposed_ = false;
+
+  // The show animation this object runs as its owner.
+  float _aniDuringTime = 0;
+  bool _isAniFlipped = false;
+  float _aniMoveDistance = 0;
+  AnimOrientation _aniOrientation = AnimOrientation::Horizontal;
+  float _overshot = 0;
+  int _animationShowCount = 0;
+  std::vector<std::shared_ptr<GObject>> _animationCompList;
+  PlayCompleteCallback _uiAnimationFinishCallback;
 };
 
 }  // namespace Loomkit

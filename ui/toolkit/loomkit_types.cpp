@@ -160,18 +160,37 @@ void RegisterObjects(reflect::Registry& registry) {
                 [](GObject& o, engine::Vector2 size) { o.SetSize(size.x, size.y); })
       .Property("scale", &GObject::scale,
                 [](GObject& o, engine::Vector2 scale) { o.SetScale(scale.x, scale.y); })
-      .Property("skew", &GObject::skew, &GObject::SetSkew)
+      .Property("skew", &GObject::skew, [](GObject& o, engine::Vector2 skew) { o.SetSkew(skew); })
       .Property("perspective", &GObject::perspective, &GObject::SetPerspective)
       .Property("width", &GObject::width, &GObject::SetWidth)
       .Property("height", &GObject::height, &GObject::SetHeight)
       .Method("SetSize", &GObject::SetSize)
       .Method("SetPivot", &GObject::SetPivot)
-      .Method("SetScale", &GObject::SetScale)
-      .Property("scaleX", &GObject::scaleX)
-      .Property("scaleY", &GObject::scaleY)
+      .Method("SetScale", [](GObject& o, float x, float y) { o.SetScale(x, y); })
+      .Method("SetScale",
+              [](GObject& o, float x, float y, bool fromGroup) { o.SetScale(x, y, fromGroup); })
+      .Method("SetSkew", [](GObject& o, engine::Vector2 value,
+                            bool fromGroup) { o.SetSkew(value, fromGroup); })
+      .Method("SetRotationX",
+              [](GObject& o, float value, bool fromGroup) { o.SetRotationX(value, fromGroup); })
+      .Method("SetRotationY",
+              [](GObject& o, float value, bool fromGroup) { o.SetRotationY(value, fromGroup); })
+      .Method("SetRotationZ", &GObject::SetRotationZ)
+      .Method("ChangeProperty", &GObject::ChangeProperty)
+      .Property("scaleX", &GObject::scaleX, &GObject::SetScaleX)
+      .Property("scaleY", &GObject::scaleY, &GObject::SetScaleY)
       .Property("rotation", &GObject::rotation, &GObject::SetRotation)
-      .Property("rotationX", &GObject::rotationX, &GObject::SetRotationX)
-      .Property("rotationY", &GObject::rotationY, &GObject::SetRotationY)
+      .Property("rotationX", &GObject::rotationX,
+                [](GObject& o, float degrees) { o.SetRotationX(degrees); })
+      .Property("rotationY", &GObject::rotationY,
+                [](GObject& o, float degrees) { o.SetRotationY(degrees); })
+      .Field("originAlpha", &GObject::originAlpha)
+      .Field("groupPosition", &GObject::groupPosition)
+      .Field("groupPivot", &GObject::groupPivot)
+      .Field("normalPosition", &GObject::normalPosition)
+      .Field("normalPivot", &GObject::normalPivot)
+      .Field("isFromGroup", &GObject::isFromGroup)
+      .Field("relationOffset", &GObject::relationOffset)
       .Property("alpha", &GObject::alpha, &GObject::SetAlpha)
       .Property("visible", &GObject::visible, &GObject::SetVisible)
       .Property("touchable", &GObject::touchable, &GObject::SetTouchable)
