@@ -50,7 +50,9 @@ int AnimationCurve::AddKey(Keyframe key) {
 
 float AnimationCurve::Evaluate(float time) const {
   if (keys_.empty()) return 0;
-  if (time <= keys_.front().time) return keys_.front().value;
+  // Written negated so that a time that is not a number holds the first key, never reads past the
+  // keys.
+  if (!(time > keys_.front().time)) return keys_.front().value;
   if (time >= keys_.back().time) return keys_.back().value;
   const auto next = std::upper_bound(keys_.begin(), keys_.end(), Keyframe{time}, Earlier);
   const Keyframe& a = *(next - 1);

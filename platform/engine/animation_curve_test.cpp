@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace engine {
 namespace {
 
@@ -15,6 +17,7 @@ TEST(AnimationCurveTest, EasesBetweenKeysAndHoldsOutsideThem) {
     EXPECT_EQ(curve.Evaluate(c.time), c.value) << "at " << c.time;
   }
   EXPECT_EQ(AnimationCurve().Evaluate(0.5f), 0);
+  EXPECT_EQ(curve.Evaluate(std::nanf("")), 0) << "not a number holds the first key";
 }
 
 TEST(AnimationCurveTest, TangentsScaleWithTheSegment) {
