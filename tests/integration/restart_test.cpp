@@ -10,10 +10,13 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <typeindex>
 #include <utility>
 #include <vector>
 
+#include "assets/asset_loader_manager.h"
 #include "assets/asset_manager.h"
+#include "content_update/asset_download_manager.h"
 #include "content_update/asset_packet_manager.h"
 #include "launcher/launcher.h"
 #include "launcher/launcher_test_content.h"
@@ -27,8 +30,10 @@
 #include "platform/reflect/convert.h"
 #include "tests/peers/game_server.h"
 #include "tests/peers/http_server.h"
+#include "tools/ui_pack/ui_packer.h"
 #include "ui/toolkit/font_manager.h"
 #include "ui/toolkit/n_texture.h"
+#include "ui/toolkit/ui_package.h"
 #include "ui/ui_root.h"
 
 namespace Mox::Dravel {
@@ -48,10 +53,19 @@ local function maybeReset(name)
   if not ok then note("raised") end
   if failAfterReset then error(name .. " after the reset") end
 end
+-- Callbacks that tests register in the globals call it there.
+_G.maybeReset = maybeReset
 function start(entry)
   launcher = entry
   note("start")
   host.Zenk.GetInstance():SetLuaCallBack(function() maybeReset("native") end)
+  -- The settings store outlives the state: a start of the next one can be asked to restart.
+  local storage = host.Mox.Dravel.LocalStorage
+  if storage.GetValue("resetFrom") == "start" then
+    storage.SetValue("resetFrom", "")
+    resetFrom, failAfterReset = "start", true
+    maybeReset("start")
+  end
 end
 function update()
   note("update")
@@ -61,9 +75,12 @@ function lateUpdate() maybeReset("lateUpdate") end
 function onPause() maybeReset("onPause") end
 function onDestroy()
   note("destroy")
+  if inDestroy then inDestroy() end
   if again then launcher:ResetToLaunch() end
 end
 )";
+
+constexpr const char* kCommonDescriptor = "LOOM/Common/Common_lmk.bytes";
 
 // The entry object over packed scripts, with the native layer stood in, hearing each restart
 // step with the frame it ran in (0: the frame of the call).
@@ -145,6 +162,25 @@ class RestartTest : public LuaHostTest {
     return done();
   }
 
+  // The UI package "Common" of one component, packed with the content.
+  void WriteCommonPackage() {
+    const std::filesystem::path folder = root / "ui_source" / "Common";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / uipack::UIPacker::kDescriptionFile)
+        << R"({"components": [{"name": "Item", "width": 50, "height": 20}]})";
+    const uipack::UIPacker::Result packed = uipack::UIPacker::Pack(folder, root / "source");
+    ASSERT_TRUE(packed.ok()) << packed.error;
+  }
+  static void AddCommonPackage() {
+    const auto* descriptor =
+        AssetManager::Instance().LoadAssetSync<engine::TextAsset>(kCommonDescriptor);
+    ASSERT_NE(descriptor, nullptr);
+    ASSERT_NE(Loomkit::UIPackage::AddPackage(descriptor->bytes(), "Common",
+                                             [](const std::string&, const std::string&,
+                                                std::type_index, Loomkit::PackageItem*) {}),
+              nullptr);
+  }
+
   std::shared_ptr<java::FakePlatformLayer> layer;
   std::vector<Ran> ran;
   int callFrame = 0;
@@ -220,6 +256,14 @@ dravel.PbGenerateManager.instance:RegisterCallBack({__onGenerateCallBack__ = fun
   note("pb")
 end})
 dravel.AssetDownloadManager.DownloadFile(HELD, "aa/held.txt", function() note("download") end, nil)
+dravel.AssetDownloadManager.DownloadPacket(HELD, "aa/limited.bundle", function() note("limited") end,
+                                           nil, true, 1024)
+-- What onDestroy still finds: the connection closed, the error callback and the packet manager's.
+inDestroy = function()
+  note("in destroy: connected " .. tostring(dravel.NetworkManager.instance.isConnected))
+  dravel.LuaException.ReportExcetionHost("restart", "in destroy", "")
+  dravel.AssetPacketManager.Instance:ABLoaded(0, "ui/common")
+end
 )";
 
 // One row per step: what the step leaves, looked at just after it ran (when the next step is
@@ -236,10 +280,12 @@ TEST_F(RestartTest, EachStepLeavesItsStateTornDown) {
   const std::filesystem::path pbFolder = root / "pb";
   std::filesystem::create_directories(pbFolder);
   std::ofstream(pbFolder / "Item.json") << "{}";
+  WriteCommonPackage();
 
   Pack(kMain);
   Create();
   Started();
+  AddCommonPackage();
   UIRoot* ui = engine::GameObject::Create("UGUI")->AddComponent<UIRoot>();
   ui->InitBehaviourEventCallback(reflect::FromValue<lua::LuaTable>(
       Host()
@@ -257,7 +303,8 @@ TEST_F(RestartTest, EachStepLeavesItsStateTornDown) {
   Host().LuaEnv()->Global().Set("HELD", reflect::Value(http.Url("/held")));
   ASSERT_TRUE(Host().Require("counted.lua"));
   Set(kHeldState);
-  ASSERT_TRUE(PollUntil([&] { return server.hasClient() && http.RequestCount() == 1; }));
+  ASSERT_TRUE(PollUntil([&] { return server.hasClient() && http.RequestCount() == 2; }));
+  ASSERT_EQ(AssetDownloadManager::downloadingPacketDownloaderList.size(), 1u);
   const auto report = [](const std::string& message) {
     LuaException::ReportExcetionHost("restart", message, "");
   };
@@ -273,7 +320,8 @@ TEST_F(RestartTest, EachStepLeavesItsStateTornDown) {
          ui->checkScreenTouch();
          EXPECT_EQ(Count("touch"), 0);
        }},
-      {"UIPackage::RemoveAllPackages", [] {}},
+      {"UIPackage::RemoveAllPackages",
+       [] { EXPECT_TRUE(Loomkit::UIPackage::GetPackages().empty()); }},
       {"NetworkManager::CloseSocket",
        [] { EXPECT_FALSE(NetworkManager::instance()->isConnected()); }},
       {"NTexture::Empty", [&] { EXPECT_NE(Loomkit::NTexture::Empty().get(), empty); }},
@@ -287,8 +335,11 @@ TEST_F(RestartTest, EachStepLeavesItsStateTornDown) {
       {"ResetLuaDelegate",
        [&] {
          EXPECT_EQ(Count("destroy"), 1);
+         EXPECT_EQ(Count("in destroy: connected false"), 1);
+         EXPECT_EQ(Count("error"), 1) << "heard inside onDestroy";
+         EXPECT_EQ(Count("packet"), 1) << "the packet manager is not reset yet";
          report("still heard");
-         EXPECT_EQ(Count("error"), 1) << "the error callback outlives onDestroy";
+         EXPECT_EQ(Count("error"), 2) << "the error callback outlives onDestroy";
        }},
       {"GlobalLuaEnv::CollectAll",
        [&] {
@@ -304,16 +355,18 @@ TEST_F(RestartTest, EachStepLeavesItsStateTornDown) {
       {"LuaException::ResetLuaEnv",
        [&] {
          report("no longer heard");
-         EXPECT_EQ(Count("error"), 1);
+         EXPECT_EQ(Count("error"), 2);
        }},
       {"AssetPacketManager::ResetEnv",
        [&] {
          AssetPacketManager::Instance().ABLoaded(0, "ui/common");
-         EXPECT_EQ(Count("packet"), 0);
+         EXPECT_EQ(Count("packet"), 1);
        }},
-      {"AssetDownloadManager::ResetEnv", [] {}},
+      {"AssetDownloadManager::ResetEnv",
+       [] { EXPECT_TRUE(AssetDownloadManager::downloadingPacketDownloaderList.empty()); }},
       {"ResetLuaEnv", [&] { EXPECT_NE(Host().LuaEnv(), nullptr) << "alive for one more frame"; }},
-      {"AssetLoaderManager::ResetResEnv", [] {}},
+      {"AssetLoaderManager::ResetResEnv",
+       [] { EXPECT_EQ(AssetLoaderManager::Instance().FindLoader(kCommonDescriptor), nullptr); }},
       {"GlobalLuaEnv::Destroy", [] { EXPECT_EQ(Host().LuaEnv(), nullptr); }},
       {"AssetManager::Reset",
        [] { EXPECT_FALSE(AssetManager::Instance().IsKeyExists("main.lua")); }},
@@ -342,6 +395,7 @@ TEST_F(RestartTest, EachStepLeavesItsStateTornDown) {
       "host.engine.Debug.Log('note:now') end, nil)");
   ASSERT_TRUE(PollUntil([this] { return Count("now") == 1; }));
   EXPECT_EQ(Count("download"), 0);
+  EXPECT_EQ(Count("limited"), 0);
   EXPECT_TRUE(PollUntil([&] { return server.closedCount() == 1; })) << "the server sees the close";
   EXPECT_FALSE(log.Contains(engine::LogType::Exception, ""));
 }
