@@ -27,6 +27,7 @@
 #include "platform/engine/screen.h"
 #include "platform/engine/time.h"
 #include "platform/java/fake_platform_layer.h"
+#include "platform/lua/lua_error.h"
 #include "platform/reflect/convert.h"
 #include "tests/peers/game_server.h"
 #include "tests/peers/http_server.h"
@@ -277,7 +278,7 @@ TEST_F(RestartTest, EachStepLeavesItsStateTornDown) {
   http.Route("/now", [](const peers::HttpRequestRecord&) {
     return peers::HttpReply{200, {}, "now"};
   });
-  const std::filesystem::path pbFolder = root / "pb";
+  const std::filesystem::path pbFolder = root / "Assets" / "Sources" / "Json";
   std::filesystem::create_directories(pbFolder);
   std::ofstream(pbFolder / "Item.json") << "{}";
   WriteCommonPackage();
@@ -305,6 +306,8 @@ TEST_F(RestartTest, EachStepLeavesItsStateTornDown) {
   Set(kHeldState);
   ASSERT_TRUE(PollUntil([&] { return server.hasClient() && http.RequestCount() == 2; }));
   ASSERT_EQ(AssetDownloadManager::downloadingPacketDownloaderList.size(), 1u);
+  PbGenerateManager::instance()->GeneratePbFilePath("Item", pbFolder.string());
+  ASSERT_EQ(Count("pb"), 1);
   const auto report = [](const std::string& message) {
     LuaException::ReportExcetionHost("restart", message, "");
   };
@@ -350,7 +353,7 @@ TEST_F(RestartTest, EachStepLeavesItsStateTornDown) {
       {"PbGenerateManager::ResetLuaEnv",
        [&] {
          PbGenerateManager::instance()->GeneratePbFilePath("Item", pbFolder.string());
-         EXPECT_EQ(Count("pb"), 0);
+         EXPECT_EQ(Count("pb"), 1);
        }},
       {"LuaException::ResetLuaEnv",
        [&] {
@@ -447,28 +450,89 @@ TEST_F(RestartTest, OneRestartAtATimeStartsTheScriptsOnce) {
   }
 }
 
-// The restart called from a script function that then fails: the new scripts start once.
+// The restart called from a script function that then fails: the new scripts start once. The
+// callers the scripts register here call the main script's maybeReset; a caller the host calls
+// directly stands in for the host boundary that logs the failure.
 TEST_F(RestartTest, ACallerThatFailsAfterTheCallStillGetsOneNewStart) {
-  const char* callers[] = {"update", "lateUpdate", "onPause", "native"};
+  peers::HttpServer http;
+  http.Route("/now", [](const peers::HttpRequestRecord&) {
+    return peers::HttpReply{200, {}, "now"};
+  });
+  const std::filesystem::path pbFolder = root / "Assets" / "Sources" / "Json";
+  std::filesystem::create_directories(pbFolder);
+  std::ofstream(pbFolder / "Item.json") << "{}";
   Pack(kMain);
   Launcher* launcher = Create();
-  for (const std::string caller : callers) {
-    SCOPED_TRACE(caller);
+  UIRoot* ui = engine::GameObject::Create("UGUI")->AddComponent<UIRoot>();
+  const auto hostBoundary = [](const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const lua::LuaError& error) {
+      engine::Debug::LogException(error);
+    }
+  };
+  const struct {
+    std::string caller;
+    std::string registration;  // run in the live state
+    std::function<void()> trigger;
+    int starts;  // seen from the trigger on
+  } callers[] = {
+      {"update", "", [] {}, 1},
+      {"lateUpdate", "", [] {}, 1},
+      {"onPause", "", [&] { engine.DeliverPause(true); }, 1},
+      {"native", "",
+       [&] {
+         layer->Send({"platform_sdk", "login", "ok"});
+       },
+       1},
+      // The repair answer starts a state whose start restarts.
+      {"start", "host.Mox.Dravel.LocalStorage.SetValue('resetFrom', 'start')",
+       [&] { launcher->ZenkCallback("tool_sdk", "alert", "取消"); }, 2},
+      {"error", "host.Mox.Dravel.LuaException.luaCallback = function() maybeReset('error') end",
+       [&] { hostBoundary([] { LuaException::ReportExcetionHost("restart", "heard", ""); }); }, 1},
+      {"touch", "",
+       [&] {
+         ui->InitBehaviourEventCallback(reflect::FromValue<lua::LuaTable>(
+             Host()
+                 .DoString("return {__onTouchEvent__ = function() maybeReset('touch') end}",
+                           "touch")
+                 .at(0)));
+         engine::Touch touch;
+         touch.phase = engine::TouchPhase::Stationary;
+         engine::Input::SetTouches({touch});
+       },
+       1},
+      {"packet",
+       "host.Mox.Dravel.AssetPacketManager.Instance:setABLoadCB(function() maybeReset('packet') "
+       "end)",
+       [&] { hostBoundary([] { AssetPacketManager::Instance().ABLoaded(0, "ui/common"); }); }, 1},
+      {"pb",
+       "host.Mox.Dravel.PbGenerateManager.instance:RegisterCallBack({__onGenerateCallBack__ = "
+       "function() maybeReset('pb') end})",
+       [&] {
+         hostBoundary(
+             [&] { PbGenerateManager::instance()->GeneratePbFilePath("Item", pbFolder.string()); });
+       },
+       1},
+      {"http", "host.Mox.Dravel.HttpManager.Get(NOW, function() maybeReset('http') end, 0, 5000)",
+       [] {}, 1},
+  };
+  for (const auto& c : callers) {
+    SCOPED_TRACE(c.caller);
     Started();
     log.Clear();
-    Set("failAfterReset = true; resetFrom = '" + caller + "'");
-    if (caller == "onPause") {
-      engine.DeliverPause(true);
-    } else if (caller == "native") {
-      layer->Send({"platform_sdk", "login", "ok"});
-    }
-    Step();
-    ASSERT_TRUE(StepUntil([this] { return Count("start") == 1; }));
+    Host().LuaEnv()->Global().Set("NOW", reflect::Value(http.Url("/now")));
+    Set("failAfterReset = true; resetFrom = '" + c.caller + "'");
+    if (!c.registration.empty()) Set(c.registration);
+    c.trigger();
+    ASSERT_TRUE(PollUntil([&] { return Count("start") == c.starts; }));
+    engine::Input::SetTouches({});
     Step(3);
-    EXPECT_EQ(Count("start"), 1);
-    EXPECT_TRUE(log.Contains(caller + " after the reset"));
+    EXPECT_EQ(Count("start"), c.starts);
+    EXPECT_TRUE(log.Contains(c.caller + " after the reset"));
   }
   EXPECT_FALSE(launcher->hasSDKInit);
+  engine::DestroyImmediate(ui->gameObject());
 }
 
 // A failing step is logged by name; the later ones run, the scripts start again, and the
