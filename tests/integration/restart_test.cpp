@@ -18,22 +18,27 @@
 #include "assets/asset_manager.h"
 #include "content_update/asset_download_manager.h"
 #include "content_update/asset_packet_manager.h"
+#include "diagnostics/local_log.h"
 #include "launcher/launcher.h"
 #include "launcher/launcher_test_content.h"
 #include "native_bridge/zenk.h"
 #include "net/network_manager.h"
 #include "net/pb_generate_manager.h"
+#include "platform/engine/animation_clip.h"
+#include "platform/engine/animator.h"
 #include "platform/engine/input.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/time.h"
 #include "platform/java/fake_platform_layer.h"
 #include "platform/lua/lua_error.h"
 #include "platform/reflect/convert.h"
+#include "platform_sdk/sdk_test_fixture.h"
 #include "tests/peers/game_server.h"
 #include "tests/peers/http_server.h"
 #include "tools/ui_pack/ui_packer.h"
 #include "ui/toolkit/font_manager.h"
 #include "ui/toolkit/n_texture.h"
+#include "ui/toolkit/timers.h"
 #include "ui/toolkit/ui_package.h"
 #include "ui/ui_root.h"
 
@@ -533,6 +538,100 @@ TEST_F(RestartTest, ACallerThatFailsAfterTheCallStillGetsOneNewStart) {
   }
   EXPECT_FALSE(launcher->hasSDKInit);
   engine::DestroyImmediate(ui->gameObject());
+}
+
+// Script functions that parts keep across the restart: the old state's function is never called
+// again (each warns once at most), and what the new state registers is heard.
+TEST_F(RestartTest, WhatPartsKeepAcrossTheRestartHearsOnlyTheNewScripts) {
+  Write("package/cvdk_config.json", R"({"cvdk_conf_id": 1, "server_url": ["u"]})");
+  Write("package/cvdk_module_config.json", "{}");
+  engine::Application::SetDataPath((root / "shipped").string());
+  Pack(kMain);
+  Create();
+  Started();
+  auto* attack = engine.CreateObject<engine::AnimationClip>("attack", 1.5f);
+  auto* controller = engine.CreateObject<engine::AnimatorController>("hero");
+  controller->AddClip(attack);
+  auto* animator = engine::GameObject::Create("hero")->AddComponent<engine::Animator>();
+  animator->SetRuntimeAnimatorController(controller);
+
+  const struct {
+    const char* name;
+    const char* registration;
+    std::function<void()> fire;
+  } rows[] = {
+      {"sdk", "host.CorvelFramework.Corvel.GetInstance():Init(function() kept('sdk') end)",
+       [] { CorvelFramework::CVModuleManager::instance().callback("platform_sdk", "init", "{}"); }},
+      {"log forwarding",
+       "host.Mox.Dravel.LocalLog.AttachLuaLog(function(line) if line == 'probe' then "
+       "kept('log forwarding') end end)",
+       [] { engine::Debug::Log("probe"); }},
+      {"gestures",
+       "host.Mox.Dravel.InputBrain.instance:AddDownListener(function() kept('gestures') end)",
+       [this] {
+         engine::Input::SetTouches({{0, {100, 200}, {}}});
+         Step();
+         engine::Input::SetTouches({});
+         Step();
+       }},
+      {"timers", "host.Loomkit.Timers.inst:Add(0, 0, function() kept('timers') end)",
+       [] { Loomkit::Timers::inst().Update(0.1f); }},
+      {"animator listeners",
+       "host.Mox.Dravel.AnimatorEventListener.addEventListener(ANIMATOR, function() "
+       "kept('animator listeners') end, 'attack', 0.5)",
+       [&] { animator->FireClipEvents(*attack, 0, 1); }},
+  };
+  const auto registerAll = [&](const std::string& generation) {
+    Host().LuaEnv()->Global().Set("ANIMATOR", reflect::ToValue(animator));
+    Set("function kept(name) host.engine.Debug.Log('note:' .. name .. ':" + generation + "') end");
+    for (const auto& row : rows) Set(row.registration);
+  };
+  const auto fireAll = [&] {
+    for (const auto& row : rows) row.fire();
+  };
+  const char* kLateCall = "a script function was called after its Lua state was closed";
+
+  registerAll("old");
+  fireAll();
+  for (const auto& row : rows) ASSERT_GE(Count(std::string(row.name) + ":old"), 1) << row.name;
+  Set("resetFrom = 'update'");
+  ASSERT_TRUE(StepUntil([this] { return Count("start") == 2; }));
+  log.Clear();
+  fireAll();
+  fireAll();
+  registerAll("new");
+  fireAll();
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(Count(std::string(rows[i].name) + ":old"), 0);
+    EXPECT_GE(Count(std::string(rows[i].name) + ":new"), 1);
+  }
+  int lateCalls = 0;
+  for (const engine::LogCapture::Entry& entry : log.entries()) {
+    if (entry.text.find(kLateCall) != std::string::npos) ++lateCalls;
+  }
+  EXPECT_LE(lateCalls, static_cast<int>(std::size(rows)));
+  EXPECT_FALSE(log.Contains(engine::LogType::Exception, ""));
+
+  LocalLog::ResetLuaEnv();
+  Loomkit::Timers::inst().Clear();
+  CorvelFramework::ResetSdkState();
+}
+
+// A restart while the first start-up still waits for the catalogue: that start-up runs no
+// scripts, and the restart's own start-up runs them once.
+TEST_F(RestartTest, AStartUpStillPendingWhenARestartBeginsStartsNothing) {
+  Pack(kMain);
+  Launcher* launcher = Create();
+  ASSERT_EQ(Count("start"), 0) << "the catalogue starts on a later frame";
+  launcher->ResetToLaunch();
+  ASSERT_TRUE(StepUntil([this] { return Count("start") == 1; }));
+  Step(5);
+  EXPECT_EQ(Count("start"), 1);
+  EXPECT_EQ(Count("module"), 1);
+  EXPECT_EQ(Count("destroy"), 0) << "no script was bound to hear it";
+  EXPECT_EQ(ran.size(), kOrder.size());
+  EXPECT_FALSE(log.Contains(engine::LogType::Exception, ""));
 }
 
 // A failing step is logged by name; the later ones run, the scripts start again, and the
