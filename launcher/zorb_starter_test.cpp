@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "launcher/launcher_test_content.h"
+#include "net/network_manager.h"
 #include "platform/engine/application.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/input.h"
 #include "platform/reflect/convert.h"
 #include "ui/ui_root.h"
@@ -78,6 +80,8 @@ class ZorbStarterTest : public LuaHostTest {
 };
 
 TEST_F(ZorbStarterTest, RunsTheStoryChunkOverTheModulesAndPumpsItsFunctions) {
+  // Where a network pump would create its manager.
+  engine::GameObject* persistRoot = engine::GameObject::Create("PersistRoot");
   Create();
   ASSERT_TRUE(StepUntil("story at 60"));
   EXPECT_EQ(Notes(),
@@ -96,6 +100,7 @@ TEST_F(ZorbStarterTest, RunsTheStoryChunkOverTheModulesAndPumpsItsFunctions) {
   Step();
   EXPECT_EQ(Count("bus"), 1);
   EXPECT_EQ(Count("touch"), 1) << "the touch reaches the UI root's callback";
+  EXPECT_EQ(engine::FindObjectOfType<NetworkManager>(), nullptr) << "no network pump";
   engine.DeliverPause(true);
   EXPECT_EQ(Count("pause:true"), 1);
   engine::DestroyImmediate(object_.get());
@@ -105,6 +110,7 @@ TEST_F(ZorbStarterTest, RunsTheStoryChunkOverTheModulesAndPumpsItsFunctions) {
   EXPECT_EQ(Count("bus"), 1);
   EXPECT_FALSE(log.Contains(engine::LogType::Exception, ""));
   engine::DestroyImmediate(ui->gameObject());
+  engine::DestroyImmediate(persistRoot);
 }
 
 // A failing module ends the chunk as a failing "main.lua" ends: a warning, and only what the
