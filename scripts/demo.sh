@@ -2,9 +2,9 @@
 # Builds the release preset and runs the player on the example content, with the native
 # platform layer answering from the example's answers file. Then the post-processing example:
 # effects switched on from a script with values out of range, the stored values logged. Then
-# the platform SDK example against a loopback SDK server. Then the hot update example: the player runs twice on one
-# persistent folder against a loopback content server that offers the next content build; the
-# first run updates, the second runs the updated content.
+# the platform SDK example against a loopback SDK server. Then the hot update example: the player runs against a loopback
+# content server that offers the next content build; it updates, restarts in place and runs the
+# updated content.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -70,11 +70,9 @@ done
 root_url=$(cat "$hot/root_url")
 sed "s|@UPDATE_ROOT@|$root_url|" "$hot/shipped/native_answers.json" > "$hot/native_answers.json"
 
-for run in 1 2; do
-  echo "== hot update example, run $run"
-  "$bin/dravel-player" --data "$hot/shipped" --persistent "$hot/persistent" --max-seconds 30 \
-    --native "$hot/native_answers.json"
-done
+echo "== hot update example: update, restart in place"
+"$bin/dravel-player" --data "$hot/shipped" --persistent "$hot/persistent" --max-seconds 30 \
+  --native "$hot/native_answers.json"
 kill "$server"
 wait "$server" || true
 trap - EXIT

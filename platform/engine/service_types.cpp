@@ -6,11 +6,13 @@
 #include <string>
 
 #include "platform/engine/application.h"
+#include "platform/engine/asset_database.h"
 #include "platform/engine/engine_types.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/screen.h"
+#include "platform/engine/text_asset.h"
 #include "platform/engine/time.h"
 #include "platform/engine/web_request.h"
 
@@ -146,6 +148,14 @@ void RegisterResources(reflect::Registry& registry) {
       .StaticMethod("UnloadUnusedAssets", &Resources::UnloadUnusedAssets);
 }
 
+// Editor tools read project files through it; setting the project stays host-only.
+void RegisterAssetDatabase(reflect::Registry& registry) {
+  reflect::Class<AssetDatabase>("engine.AssetDatabase", registry)
+      .StaticProperty("scriptFolder", &AssetDatabase::scriptFolder)
+      .StaticMethod("LoadTextAsset",
+                    [](const std::string& path) { return AssetDatabase::LoadTextAsset(path); });
+}
+
 // Scripts own the requests they make: a request lives while a script holds it, and its
 // destruction aborts a transfer still running.
 void RegisterWebRequest(reflect::Registry& registry) {
@@ -219,6 +229,7 @@ void RegisterServiceTypes(reflect::Registry& registry) {
   RegisterApplication(registry);
   RegisterDebug(registry);
   RegisterResources(registry);
+  RegisterAssetDatabase(registry);
   RegisterWebRequest(registry);
 }
 

@@ -72,14 +72,20 @@ class HotUpdatePlayerTest : public ::testing::Test {
   peers::HttpServer server;
 };
 
-TEST_F(HotUpdatePlayerTest, TheSecondRunStartsTheUpdatedScriptsAndAssets) {
+TEST_F(HotUpdatePlayerTest, OneRunUpdatesRestartsInPlaceAndRunsTheUpdatedContent) {
   const engine::ProcessResult first = Run();
   ASSERT_TRUE(first.started) << first.error;
   EXPECT_EQ(first.exitCode, 0) << first.output;
-  ExpectInOrder(first.output,
-                {"hot update: content version 1, greeting: Hello from the shipped content.",
-                 "need update count ", "hot update: 1 of ", "hot update: content is up to date",
-                 "(the application quit)"});
+  ExpectInOrder(
+      first.output,
+      {"hot update: content version 1, greeting: Hello from the shipped content.",
+       "need update count ", "hot update: 1 of ", "Reset to launch",
+       "hot update: content version 2, greeting: Hello from the hot update.", "need update count 0",
+       "hot update: content is up to date", "(the application quit)"});
+  EXPECT_EQ(first.output.find("hot update: content is up to date"),
+            first.output.rfind("hot update: content is up to date"))
+      << "the first content does not quit";
+  EXPECT_EQ(first.output.find("[Exception]"), std::string::npos) << first.output;
   EXPECT_EQ(ReadFile(persistent() / "upgrade" / "aa" / "md5.bytes"),
             ReadFile(served() / "aa" / "md5.bytes"));
   const std::size_t requestsOfFirstRun = server.RequestCount();
@@ -89,6 +95,7 @@ TEST_F(HotUpdatePlayerTest, TheSecondRunStartsTheUpdatedScriptsAndAssets) {
   ExpectInOrder(second.output,
                 {"hot update: content version 2, greeting: Hello from the hot update.",
                  "need update count 0", "hot update: content is up to date"});
+  EXPECT_EQ(second.output.find("Reset to launch"), std::string::npos);
   EXPECT_EQ(server.RequestCount(), requestsOfFirstRun + 1) << "only the manifest, once";
 }
 

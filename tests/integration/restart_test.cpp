@@ -10,25 +10,36 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <typeindex>
 #include <utility>
 #include <vector>
 
+#include "assets/asset_loader_manager.h"
 #include "assets/asset_manager.h"
+#include "content_update/asset_download_manager.h"
 #include "content_update/asset_packet_manager.h"
+#include "diagnostics/local_log.h"
 #include "launcher/launcher.h"
 #include "launcher/launcher_test_content.h"
 #include "native_bridge/zenk.h"
 #include "net/network_manager.h"
 #include "net/pb_generate_manager.h"
+#include "platform/engine/animation_clip.h"
+#include "platform/engine/animator.h"
 #include "platform/engine/input.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/time.h"
 #include "platform/java/fake_platform_layer.h"
+#include "platform/lua/lua_error.h"
 #include "platform/reflect/convert.h"
+#include "platform_sdk/sdk_test_fixture.h"
 #include "tests/peers/game_server.h"
 #include "tests/peers/http_server.h"
+#include "tools/ui_pack/ui_packer.h"
 #include "ui/toolkit/font_manager.h"
 #include "ui/toolkit/n_texture.h"
+#include "ui/toolkit/timers.h"
+#include "ui/toolkit/ui_package.h"
 #include "ui/ui_root.h"
 
 namespace Mox::Dravel {
@@ -48,10 +59,19 @@ local function maybeReset(name)
   if not ok then note("raised") end
   if failAfterReset then error(name .. " after the reset") end
 end
+-- Callbacks that tests register in the globals call it there.
+_G.maybeReset = maybeReset
 function start(entry)
   launcher = entry
   note("start")
   host.Zenk.GetInstance():SetLuaCallBack(function() maybeReset("native") end)
+  -- The settings store outlives the state: a start of the next one can be asked to restart.
+  local storage = host.Mox.Dravel.LocalStorage
+  if storage.GetValue("resetFrom") == "start" then
+    storage.SetValue("resetFrom", "")
+    resetFrom, failAfterReset = "start", true
+    maybeReset("start")
+  end
 end
 function update()
   note("update")
@@ -61,9 +81,12 @@ function lateUpdate() maybeReset("lateUpdate") end
 function onPause() maybeReset("onPause") end
 function onDestroy()
   note("destroy")
+  if inDestroy then inDestroy() end
   if again then launcher:ResetToLaunch() end
 end
 )";
+
+constexpr const char* kCommonDescriptor = "LOOM/Common/Common_lmk.bytes";
 
 // The entry object over packed scripts, with the native layer stood in, hearing each restart
 // step with the frame it ran in (0: the frame of the call).
@@ -145,6 +168,25 @@ class RestartTest : public LuaHostTest {
     return done();
   }
 
+  // The UI package "Common" of one component, packed with the content.
+  void WriteCommonPackage() {
+    const std::filesystem::path folder = root / "ui_source" / "Common";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / uipack::UIPacker::kDescriptionFile)
+        << R"({"components": [{"name": "Item", "width": 50, "height": 20}]})";
+    const uipack::UIPacker::Result packed = uipack::UIPacker::Pack(folder, root / "source");
+    ASSERT_TRUE(packed.ok()) << packed.error;
+  }
+  static void AddCommonPackage() {
+    const auto* descriptor =
+        AssetManager::Instance().LoadAssetSync<engine::TextAsset>(kCommonDescriptor);
+    ASSERT_NE(descriptor, nullptr);
+    ASSERT_NE(Loomkit::UIPackage::AddPackage(descriptor->bytes(), "Common",
+                                             [](const std::string&, const std::string&,
+                                                std::type_index, Loomkit::PackageItem*) {}),
+              nullptr);
+  }
+
   std::shared_ptr<java::FakePlatformLayer> layer;
   std::vector<Ran> ran;
   int callFrame = 0;
@@ -220,6 +262,14 @@ dravel.PbGenerateManager.instance:RegisterCallBack({__onGenerateCallBack__ = fun
   note("pb")
 end})
 dravel.AssetDownloadManager.DownloadFile(HELD, "aa/held.txt", function() note("download") end, nil)
+dravel.AssetDownloadManager.DownloadPacket(HELD, "aa/limited.bundle", function() note("limited") end,
+                                           nil, true, 1024)
+-- What onDestroy still finds: the connection closed, the error callback and the packet manager's.
+inDestroy = function()
+  note("in destroy: connected " .. tostring(dravel.NetworkManager.instance.isConnected))
+  dravel.LuaException.ReportExcetionHost("restart", "in destroy", "")
+  dravel.AssetPacketManager.Instance:ABLoaded(0, "ui/common")
+end
 )";
 
 // One row per step: what the step leaves, looked at just after it ran (when the next step is
@@ -233,13 +283,15 @@ TEST_F(RestartTest, EachStepLeavesItsStateTornDown) {
   http.Route("/now", [](const peers::HttpRequestRecord&) {
     return peers::HttpReply{200, {}, "now"};
   });
-  const std::filesystem::path pbFolder = root / "pb";
+  const std::filesystem::path pbFolder = root / "Assets" / "Sources" / "Json";
   std::filesystem::create_directories(pbFolder);
   std::ofstream(pbFolder / "Item.json") << "{}";
+  WriteCommonPackage();
 
   Pack(kMain);
   Create();
   Started();
+  AddCommonPackage();
   UIRoot* ui = engine::GameObject::Create("UGUI")->AddComponent<UIRoot>();
   ui->InitBehaviourEventCallback(reflect::FromValue<lua::LuaTable>(
       Host()
@@ -257,7 +309,10 @@ TEST_F(RestartTest, EachStepLeavesItsStateTornDown) {
   Host().LuaEnv()->Global().Set("HELD", reflect::Value(http.Url("/held")));
   ASSERT_TRUE(Host().Require("counted.lua"));
   Set(kHeldState);
-  ASSERT_TRUE(PollUntil([&] { return server.hasClient() && http.RequestCount() == 1; }));
+  ASSERT_TRUE(PollUntil([&] { return server.hasClient() && http.RequestCount() == 2; }));
+  ASSERT_EQ(AssetDownloadManager::downloadingPacketDownloaderList.size(), 1u);
+  PbGenerateManager::instance()->GeneratePbFilePath("Item", pbFolder.string());
+  ASSERT_EQ(Count("pb"), 1);
   const auto report = [](const std::string& message) {
     LuaException::ReportExcetionHost("restart", message, "");
   };
@@ -273,7 +328,8 @@ TEST_F(RestartTest, EachStepLeavesItsStateTornDown) {
          ui->checkScreenTouch();
          EXPECT_EQ(Count("touch"), 0);
        }},
-      {"UIPackage::RemoveAllPackages", [] {}},
+      {"UIPackage::RemoveAllPackages",
+       [] { EXPECT_TRUE(Loomkit::UIPackage::GetPackages().empty()); }},
       {"NetworkManager::CloseSocket",
        [] { EXPECT_FALSE(NetworkManager::instance()->isConnected()); }},
       {"NTexture::Empty", [&] { EXPECT_NE(Loomkit::NTexture::Empty().get(), empty); }},
@@ -287,8 +343,11 @@ TEST_F(RestartTest, EachStepLeavesItsStateTornDown) {
       {"ResetLuaDelegate",
        [&] {
          EXPECT_EQ(Count("destroy"), 1);
+         EXPECT_EQ(Count("in destroy: connected false"), 1);
+         EXPECT_EQ(Count("error"), 1) << "heard inside onDestroy";
+         EXPECT_EQ(Count("packet"), 1) << "the packet manager is not reset yet";
          report("still heard");
-         EXPECT_EQ(Count("error"), 1) << "the error callback outlives onDestroy";
+         EXPECT_EQ(Count("error"), 2) << "the error callback outlives onDestroy";
        }},
       {"GlobalLuaEnv::CollectAll",
        [&] {
@@ -299,21 +358,23 @@ TEST_F(RestartTest, EachStepLeavesItsStateTornDown) {
       {"PbGenerateManager::ResetLuaEnv",
        [&] {
          PbGenerateManager::instance()->GeneratePbFilePath("Item", pbFolder.string());
-         EXPECT_EQ(Count("pb"), 0);
+         EXPECT_EQ(Count("pb"), 1);
        }},
       {"LuaException::ResetLuaEnv",
        [&] {
          report("no longer heard");
-         EXPECT_EQ(Count("error"), 1);
+         EXPECT_EQ(Count("error"), 2);
        }},
       {"AssetPacketManager::ResetEnv",
        [&] {
          AssetPacketManager::Instance().ABLoaded(0, "ui/common");
-         EXPECT_EQ(Count("packet"), 0);
+         EXPECT_EQ(Count("packet"), 1);
        }},
-      {"AssetDownloadManager::ResetEnv", [] {}},
+      {"AssetDownloadManager::ResetEnv",
+       [] { EXPECT_TRUE(AssetDownloadManager::downloadingPacketDownloaderList.empty()); }},
       {"ResetLuaEnv", [&] { EXPECT_NE(Host().LuaEnv(), nullptr) << "alive for one more frame"; }},
-      {"AssetLoaderManager::ResetResEnv", [] {}},
+      {"AssetLoaderManager::ResetResEnv",
+       [] { EXPECT_EQ(AssetLoaderManager::Instance().FindLoader(kCommonDescriptor), nullptr); }},
       {"GlobalLuaEnv::Destroy", [] { EXPECT_EQ(Host().LuaEnv(), nullptr); }},
       {"AssetManager::Reset",
        [] { EXPECT_FALSE(AssetManager::Instance().IsKeyExists("main.lua")); }},
@@ -342,6 +403,7 @@ TEST_F(RestartTest, EachStepLeavesItsStateTornDown) {
       "host.engine.Debug.Log('note:now') end, nil)");
   ASSERT_TRUE(PollUntil([this] { return Count("now") == 1; }));
   EXPECT_EQ(Count("download"), 0);
+  EXPECT_EQ(Count("limited"), 0);
   EXPECT_TRUE(PollUntil([&] { return server.closedCount() == 1; })) << "the server sees the close";
   EXPECT_FALSE(log.Contains(engine::LogType::Exception, ""));
 }
@@ -393,28 +455,183 @@ TEST_F(RestartTest, OneRestartAtATimeStartsTheScriptsOnce) {
   }
 }
 
-// The restart called from a script function that then fails: the new scripts start once.
+// The restart called from a script function that then fails: the new scripts start once. The
+// callers the scripts register here call the main script's maybeReset; a caller the host calls
+// directly stands in for the host boundary that logs the failure.
 TEST_F(RestartTest, ACallerThatFailsAfterTheCallStillGetsOneNewStart) {
-  const char* callers[] = {"update", "lateUpdate", "onPause", "native"};
+  peers::HttpServer http;
+  http.Route("/now", [](const peers::HttpRequestRecord&) {
+    return peers::HttpReply{200, {}, "now"};
+  });
+  const std::filesystem::path pbFolder = root / "Assets" / "Sources" / "Json";
+  std::filesystem::create_directories(pbFolder);
+  std::ofstream(pbFolder / "Item.json") << "{}";
   Pack(kMain);
   Launcher* launcher = Create();
-  for (const std::string caller : callers) {
-    SCOPED_TRACE(caller);
+  UIRoot* ui = engine::GameObject::Create("UGUI")->AddComponent<UIRoot>();
+  const auto hostBoundary = [](const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const lua::LuaError& error) {
+      engine::Debug::LogException(error);
+    }
+  };
+  const struct {
+    std::string caller;
+    std::string registration;  // run in the live state
+    std::function<void()> trigger;
+    int starts;  // seen from the trigger on
+  } callers[] = {
+      {"update", "", [] {}, 1},
+      {"lateUpdate", "", [] {}, 1},
+      {"onPause", "", [&] { engine.DeliverPause(true); }, 1},
+      {"native", "",
+       [&] {
+         layer->Send({"platform_sdk", "login", "ok"});
+       },
+       1},
+      // The repair answer starts a state whose start restarts.
+      {"start", "host.Mox.Dravel.LocalStorage.SetValue('resetFrom', 'start')",
+       [&] { launcher->ZenkCallback("tool_sdk", "alert", "取消"); }, 2},
+      {"error", "host.Mox.Dravel.LuaException.luaCallback = function() maybeReset('error') end",
+       [&] { hostBoundary([] { LuaException::ReportExcetionHost("restart", "heard", ""); }); }, 1},
+      {"touch", "",
+       [&] {
+         ui->InitBehaviourEventCallback(reflect::FromValue<lua::LuaTable>(
+             Host()
+                 .DoString("return {__onTouchEvent__ = function() maybeReset('touch') end}",
+                           "touch")
+                 .at(0)));
+         engine::Touch touch;
+         touch.phase = engine::TouchPhase::Stationary;
+         engine::Input::SetTouches({touch});
+       },
+       1},
+      {"packet",
+       "host.Mox.Dravel.AssetPacketManager.Instance:setABLoadCB(function() maybeReset('packet') "
+       "end)",
+       [&] { hostBoundary([] { AssetPacketManager::Instance().ABLoaded(0, "ui/common"); }); }, 1},
+      {"pb",
+       "host.Mox.Dravel.PbGenerateManager.instance:RegisterCallBack({__onGenerateCallBack__ = "
+       "function() maybeReset('pb') end})",
+       [&] {
+         hostBoundary(
+             [&] { PbGenerateManager::instance()->GeneratePbFilePath("Item", pbFolder.string()); });
+       },
+       1},
+      {"http", "host.Mox.Dravel.HttpManager.Get(NOW, function() maybeReset('http') end, 0, 5000)",
+       [] {}, 1},
+  };
+  for (const auto& c : callers) {
+    SCOPED_TRACE(c.caller);
     Started();
     log.Clear();
-    Set("failAfterReset = true; resetFrom = '" + caller + "'");
-    if (caller == "onPause") {
-      engine.DeliverPause(true);
-    } else if (caller == "native") {
-      layer->Send({"platform_sdk", "login", "ok"});
-    }
-    Step();
-    ASSERT_TRUE(StepUntil([this] { return Count("start") == 1; }));
+    Host().LuaEnv()->Global().Set("NOW", reflect::Value(http.Url("/now")));
+    Set("failAfterReset = true; resetFrom = '" + c.caller + "'");
+    if (!c.registration.empty()) Set(c.registration);
+    c.trigger();
+    ASSERT_TRUE(PollUntil([&] { return Count("start") == c.starts; }));
+    engine::Input::SetTouches({});
     Step(3);
-    EXPECT_EQ(Count("start"), 1);
-    EXPECT_TRUE(log.Contains(caller + " after the reset"));
+    EXPECT_EQ(Count("start"), c.starts);
+    EXPECT_TRUE(log.Contains(c.caller + " after the reset"));
   }
   EXPECT_FALSE(launcher->hasSDKInit);
+  engine::DestroyImmediate(ui->gameObject());
+}
+
+// Script functions that parts keep across the restart: the old state's function is never called
+// again (each warns once at most), and what the new state registers is heard.
+TEST_F(RestartTest, WhatPartsKeepAcrossTheRestartHearsOnlyTheNewScripts) {
+  Write("package/cvdk_config.json", R"({"cvdk_conf_id": 1, "server_url": ["u"]})");
+  Write("package/cvdk_module_config.json", "{}");
+  engine::Application::SetDataPath((root / "shipped").string());
+  Pack(kMain);
+  Create();
+  Started();
+  auto* attack = engine.CreateObject<engine::AnimationClip>("attack", 1.5f);
+  auto* controller = engine.CreateObject<engine::AnimatorController>("hero");
+  controller->AddClip(attack);
+  auto* animator = engine::GameObject::Create("hero")->AddComponent<engine::Animator>();
+  animator->SetRuntimeAnimatorController(controller);
+
+  const struct {
+    const char* name;
+    const char* registration;
+    std::function<void()> fire;
+  } rows[] = {
+      {"sdk", "host.CorvelFramework.Corvel.GetInstance():Init(function() kept('sdk') end)",
+       [] { CorvelFramework::CVModuleManager::instance().callback("platform_sdk", "init", "{}"); }},
+      {"log forwarding",
+       "host.Mox.Dravel.LocalLog.AttachLuaLog(function(line) if line == 'probe' then "
+       "kept('log forwarding') end end)",
+       [] { engine::Debug::Log("probe"); }},
+      {"gestures",
+       "host.Mox.Dravel.InputBrain.instance:AddDownListener(function() kept('gestures') end)",
+       [this] {
+         engine::Input::SetTouches({{0, {100, 200}, {}}});
+         Step();
+         engine::Input::SetTouches({});
+         Step();
+       }},
+      {"timers", "host.Loomkit.Timers.inst:Add(0, 0, function() kept('timers') end)",
+       [] { Loomkit::Timers::inst().Update(0.1f); }},
+      {"animator listeners",
+       "host.Mox.Dravel.AnimatorEventListener.addEventListener(ANIMATOR, function() "
+       "kept('animator listeners') end, 'attack', 0.5)",
+       [&] { animator->FireClipEvents(*attack, 0, 1); }},
+  };
+  const auto registerAll = [&](const std::string& generation) {
+    Host().LuaEnv()->Global().Set("ANIMATOR", reflect::ToValue(animator));
+    Set("function kept(name) host.engine.Debug.Log('note:' .. name .. ':" + generation + "') end");
+    for (const auto& row : rows) Set(row.registration);
+  };
+  const auto fireAll = [&] {
+    for (const auto& row : rows) row.fire();
+  };
+  const char* kLateCall = "a script function was called after its Lua state was closed";
+
+  registerAll("old");
+  fireAll();
+  for (const auto& row : rows) ASSERT_GE(Count(std::string(row.name) + ":old"), 1) << row.name;
+  Set("resetFrom = 'update'");
+  ASSERT_TRUE(StepUntil([this] { return Count("start") == 2; }));
+  log.Clear();
+  fireAll();
+  fireAll();
+  registerAll("new");
+  fireAll();
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(Count(std::string(rows[i].name) + ":old"), 0);
+    EXPECT_GE(Count(std::string(rows[i].name) + ":new"), 1);
+  }
+  int lateCalls = 0;
+  for (const engine::LogCapture::Entry& entry : log.entries()) {
+    if (entry.text.find(kLateCall) != std::string::npos) ++lateCalls;
+  }
+  EXPECT_LE(lateCalls, static_cast<int>(std::size(rows)));
+  EXPECT_FALSE(log.Contains(engine::LogType::Exception, ""));
+
+  LocalLog::ResetLuaEnv();
+  Loomkit::Timers::inst().Clear();
+  CorvelFramework::ResetSdkState();
+}
+
+// A restart while the first start-up still waits for the catalogue: that start-up runs no
+// scripts, and the restart's own start-up runs them once.
+TEST_F(RestartTest, AStartUpStillPendingWhenARestartBeginsStartsNothing) {
+  Pack(kMain);
+  Launcher* launcher = Create();
+  ASSERT_EQ(Count("start"), 0) << "the catalogue starts on a later frame";
+  launcher->ResetToLaunch();
+  ASSERT_TRUE(StepUntil([this] { return Count("start") == 1; }));
+  Step(5);
+  EXPECT_EQ(Count("start"), 1);
+  EXPECT_EQ(Count("module"), 1);
+  EXPECT_EQ(Count("destroy"), 0) << "no script was bound to hear it";
+  EXPECT_EQ(ran.size(), kOrder.size());
+  EXPECT_FALSE(log.Contains(engine::LogType::Exception, ""));
 }
 
 // A failing step is logged by name; the later ones run, the scripts start again, and the

@@ -1,6 +1,7 @@
 -- The hot update example: at start the content says which version it is and what its greeting
 -- asset holds, then brings itself up to date from the update server that the native platform
--- layer names, and quits. The next start runs whatever the update brought.
+-- layer names. When the update brought files, the client restarts in place and runs them;
+-- once nothing more is to be fetched, it quits.
 local Debug = host.engine.Debug
 local Application = host.engine.Application
 local AssetManager = host.Mox.Dravel.AssetManager
@@ -10,6 +11,7 @@ local Zenk = host.Zenk
 
 local version = require("version")
 local retried = false
+local launcher
 
 local function finish(text)
   Debug.Log("hot update: " .. text)
@@ -25,7 +27,12 @@ local function onUpdateEvent(code)
     Debug.Log(string.format("hot update: %d of %d files", Update.downloadSuccessCount,
                             Update.downloadCount))
   elseif code == Event.CopyFinish then
-    finish("content is up to date")
+    if Update.downloadCount > 0 then
+      Debug.Log("hot update: restarting on the updated content")
+      launcher:ResetToLaunch()
+    else
+      finish("content is up to date")
+    end
   elseif code == Event.DownloadFileError then
     -- One more try for the files that failed; a second failure ends this run.
     if not retried then
@@ -40,6 +47,7 @@ local function onUpdateEvent(code)
 end
 
 function start(entry)
+  launcher = entry
   local greeting = AssetManager.Instance:LoadAssetSync("data/greeting.txt")
   Debug.Log("hot update: content version " .. version.number .. ", greeting: " ..
             (greeting and greeting.text or "none"))
