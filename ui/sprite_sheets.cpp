@@ -1,8 +1,12 @@
 #include "ui/sprite_sheets.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -17,12 +21,40 @@ constexpr std::array<engine::Vector2, 4> kQuadUV{
     {{0.071f, 0.09f}, {0.142f, 0.09f}, {0.142f, 0.284f}, {0.071f, 0.284f}}};
 constexpr std::array<int, 6> kQuadTriangles{0, 2, 1, 0, 3, 2};
 
+// Components playing one atlas with one anchor share its prepared frames, so the text is read
+// once and a frame step over many of them reads one copy. A table stays listed while a component
+// holds its frames. Anchors are compared by their bits, which orders every float.
+using TableKey = std::tuple<std::string, std::uint32_t, std::uint32_t>;
+std::map<TableKey, std::map<std::string, SSActionFrames, std::less<>>>& SharedTables() {
+  static std::map<TableKey, std::map<std::string, SSActionFrames, std::less<>>> tables;
+  return tables;
+}
+
+bool Unheld(const std::map<std::string, SSActionFrames, std::less<>>& table) {
+  return std::all_of(table.begin(), table.end(),
+                     [](const auto& entry) { return entry.second.use_count() <= 1; });
+}
+
+void ReadFrames(SpriteSheetsConfig& config, const std::string& text) {
+  auto& tables = SharedTables();
+  const TableKey key{text, std::bit_cast<std::uint32_t>(config.anchor.x),
+                     std::bit_cast<std::uint32_t>(config.anchor.y)};
+  if (const auto found = tables.find(key); found != tables.end()) {
+    config.ssFrames = found->second;
+    return;
+  }
+  // A text that fails prints its failure again for each component, as if read alone.
+  if (!config.ParseData(text)) return;
+  std::erase_if(tables, [](const auto& entry) { return Unheld(entry.second); });
+  tables.emplace(key, config.ssFrames);
+}
+
 }  // namespace
 
 void SpriteSheets::Init() {
   spriteSheetsConfig = SpriteSheetsConfig();
   spriteSheetsConfig.anchor = anchor;
-  if (engine::TextAsset* text = dataAsset.get()) spriteSheetsConfig.ParseData(text->text());
+  if (engine::TextAsset* text = dataAsset.get()) ReadFrames(spriteSheetsConfig, text->text());
 
   meshFilter = GetComponent<engine::MeshFilter>();
   if (!meshFilter) {

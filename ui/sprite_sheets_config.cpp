@@ -122,7 +122,7 @@ SSFrameVertexInfo SpriteSheetsConfig::Prepare(const SSFrameValue& value,
   return info;
 }
 
-void SpriteSheetsConfig::ParseData(const std::string& sheetsData) {
+bool SpriteSheetsConfig::ParseData(const std::string& sheetsData) {
   try {
     const SSRoot root = ReadRoot(sheetsData);
     if (root.meta.size.w <= 0 || root.meta.size.h <= 0) {
@@ -154,8 +154,10 @@ void SpriteSheetsConfig::ParseData(const std::string& sheetsData) {
         frames->push_back(Prepare(*value, root.meta.size));
       ssFrames[action] = std::move(frames);
     }
+    return true;
   } catch (const std::exception& failure) {
     std::cout << failure.what() << std::endl;
+    return false;
   }
 }
 

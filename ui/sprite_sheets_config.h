@@ -68,8 +68,8 @@ class SpriteSheetsConfig {
 
   void Init(const std::string& sheetsData, engine::Vector2 ach);
   // A failure ends the parse with its description on standard output; the actions completed
-  // before it stay in the table.
-  void ParseData(const std::string& sheetsData);
+  // before it stay in the table. True when the whole text was read.
+  bool ParseData(const std::string& sheetsData);
   // "name,x,y" lines to (x, y, 1); shorter lines are skipped.
   static std::map<std::string, engine::Vector3> ParseAnchor(const std::string& anchorText);
   static std::string GetFrameKey(const std::string& name, const std::string& action, int index);

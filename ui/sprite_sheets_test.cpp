@@ -238,6 +238,33 @@ TEST_F(SpriteSheetsTest, CallbacksAreRegisteredOnceAndRaisedOverASnapshot) {
   EXPECT_EQ(events, (std::vector<std::string>{"run:hit"}));
 }
 
+TEST_F(SpriteSheetsTest, ComponentsOfOneAtlasAndAnchorShareItsFrames) {
+  const auto another = [this](engine::Vector2 anchor, const std::string& text) {
+    engine::GameObject* object = engine::GameObject::Create("other");
+    object->AddComponent<engine::MeshFilter>();
+    auto* other = object->AddComponent<SpriteSheets>();
+    other->anchor = anchor;
+    other->dataAsset = engine.CreateObject<engine::TextAsset>(
+        "other", std::vector<std::uint8_t>(text.begin(), text.end()));
+    other->Init();
+    return other;
+  };
+  const std::string atlas = kAtlas;
+  EXPECT_EQ(another(sheets->anchor, atlas)->playingFrames, sheets->playingFrames);
+  SpriteSheets* moved = another({0.5f, 0.5f}, atlas);
+  ASSERT_TRUE(moved->playingFrames);
+  EXPECT_NE(moved->playingFrames, sheets->playingFrames) << "another anchor places frames anew";
+  EXPECT_NE(moved->playingFrames->front().vertices[0].y,
+            sheets->playingFrames->front().vertices[0].y);
+
+  // A text that fails is read again by each component, so each prints its failure.
+  testing::internal::CaptureStdout();
+  another(sheets->anchor, R"({"frames":{},"meta":{"size":{"w":0,"h":10}}})");
+  another(sheets->anchor, R"({"frames":{},"meta":{"size":{"w":0,"h":10}}})");
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed, "the atlas size is not positive\nthe atlas size is not positive\n");
+}
+
 TEST(SpriteSheetsWithoutMeshTest, StaysUninitialisedAndAnEmptyDescriptionGivesAnEmptyTable) {
   engine::Engine engine;
   SpriteSheets* bare = engine::GameObject::Create("bare")->AddComponent<SpriteSheets>();
