@@ -5,9 +5,12 @@
 
 namespace Loomkit {
 
-GObject::GObject() : relations_(this) {}
+// The timer is taken off in the destructor and Dispose, so the step never outlives the object.
+GObject::GObject()
+    : aniCallback([this](const reflect::Value&) { AniUpdate(); }), relations_(this) {}
 
 GObject::~GObject() {
+  StopAnimationTimer();
   if (displayObject_) {
     displayObject_->owner = nullptr;
     displayObject_->Dispose();
@@ -162,6 +165,9 @@ void GObject::Dispose() {
   RemoveFromParent();
   relations_.ClearAll();
   group_.reset();
+  StopAnimationTimer();
+  _animationCompList.clear();
+  _uiAnimationFinishCallback = nullptr;
   onClick.Clear();
   onPositionChanged.Clear();
   onSizeChanged.Clear();
