@@ -112,6 +112,8 @@ void GObject::SetRotationY(float value, bool fromGroup) {
 
 void GObject::HandleRotationChanged(float, float, float) {}
 
+void GObject::refreshText(const ItemDescription&, std::size_t) {}
+
 void GObject::SetAlpha(float alpha) {
   alpha_ = alpha;
   if (displayObject_) displayObject_->alpha = alpha;

@@ -16,6 +16,7 @@ namespace Loomkit {
 class GComponent;
 class GGroup;
 class PackageItem;
+struct ItemDescription;
 
 // The base of the UI objects: a rectangle in its parent component's space (x right, y down, UI
 // units) shown by one display object. UI objects are shared: scripts, lists and callbacks may
@@ -122,6 +123,9 @@ class GObject : public EventDispatcher, public std::enable_shared_from_this<GObj
   virtual void SetText(const std::string&) {}
   virtual std::string icon() const { return {}; }
   virtual void SetIcon(const std::string&) {}
+  // Reads the object's texts again from its description: child `beginPos` of the component
+  // description `buffer` (after a string table change). Nothing for objects without texts.
+  virtual void refreshText(const ItemDescription& buffer, std::size_t beginPos);
 
   // Show animations, stepped by the owner's timer (every 0.016 s). Each object of compList (or
   // the object itself) starts displaced and transparent by the orientation, 0.03 x delay later
