@@ -135,7 +135,7 @@ class GObject : public EventDispatcher, public std::enable_shared_from_this<GObj
   virtual void PlayUIAnimation(const std::vector<std::shared_ptr<GObject>>& compList,
                                AnimOrientation orien, bool isFlip, float moveDistance, float delay,
                                float ratio, float overshot, AnimUnitType unitType);
-  // The object itself (a list: its items).
+  // The object itself, `delay` seconds after the call (a virtual list: its items).
   virtual void PlayUIAnimation(AnimOrientation orien, bool isFlip, float moveDistance, float delay,
                                float ratio, float overshot, AnimUnitType unitType);
   // Each object of compList moves to its target (x, y, alpha), or stays, i x delay seconds after

@@ -137,6 +137,24 @@ TEST_F(LoomkitScriptTest, AScriptAnimatesAListsItemsAndTweensThemOnFromTheFinish
   EXPECT_EQ(Eval("return list.alpha"), Value(1.0));
 }
 
+TEST_F(LoomkitScriptTest, AScriptRunsTheTypewriterThroughTheGenericAccess) {
+  Host().DoString(R"(
+    local label = host.Loomkit.GTextField()
+    label.text = 'ab\nc'
+    host.Loomkit.GRoot.inst:AddChild(label)
+    effect = host.typeof('Loomkit.TypingEffect')(label)
+    lines, ended = {}, false
+    effect:Start(function(ok) ended = ok end, function(line) lines[#lines + 1] = line end)
+    effect:PrintAll(0)
+  )",
+                  "typing.lua");
+  EXPECT_EQ(Eval("return effect.printedText"), Value("a"));
+  for (int frame = 0; frame < 3; ++frame) Step();
+  EXPECT_EQ(Eval("return table.concat(lines, ',')"), Value("1,2"));
+  EXPECT_EQ(Eval("return ended"), Value(true));
+  EXPECT_EQ(Eval("return effect.printedText"), Value("ab\nc"));
+}
+
 TEST_F(LoomkitScriptTest, GetComponentFindsARegisteredTypeByItsFullName) {
   engine::GameObject* object = engine::GameObject::Create("Layer");
   object->AddComponent<UIPanel>();
