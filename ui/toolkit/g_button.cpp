@@ -1,5 +1,8 @@
 #include "ui/toolkit/g_button.h"
 
+#include "ui/toolkit/package_descriptor.h"
+#include "ui/toolkit/translation_helper.h"
+
 namespace Loomkit {
 
 void GButton::SetTitle(const std::string& title) {
@@ -37,6 +40,15 @@ void GButton::ConstructExtension() {
   // What the title child was made with is the button's title until set.
   if (auto shown = titleObject_.lock(); shown && title_.empty()) title_ = shown->text();
   if (auto shown = iconObject_.lock(); shown && icon_.empty()) icon_ = shown->icon();
+  Show();
+}
+
+void GButton::refreshText(const ItemDescription& buffer, std::size_t beginPos) {
+  if (beginPos >= buffer.children.size()) return;
+  title_ = TranslationHelper::TranslateText(buffer, beginPos);
+  if (auto selected = TranslationHelper::TranslateSelectedText(buffer, beginPos)) {
+    selectedTitle_ = *selected;
+  }
   Show();
 }
 

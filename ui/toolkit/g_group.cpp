@@ -19,6 +19,10 @@ void GGroup::HandlePositionChanged(float dx, float dy) {
   for (const auto& member : Members()) member->SetXY(member->x() + dx, member->y() + dy);
 }
 
+void GGroup::PassRelationOffset() {
+  for (const auto& member : Members()) member->relationOffset = relationOffset;
+}
+
 void GGroup::HandleRotationChanged(float dx, float dy, float dz) {
   for (const auto& member : Members()) {
     if (dx != 0) member->SetRotationX(member->rotationX() + dx, true);

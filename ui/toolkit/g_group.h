@@ -11,6 +11,10 @@ namespace Loomkit {
 // every child of its parent that belongs to it by as much; turning it turns each of them by as
 // much about its group pivot.
 class GGroup : public GObject {
+ public:
+  // The members take the group's relationOffset: its relations moved them with it.
+  void PassRelationOffset();
+
  protected:
   void HandlePositionChanged(float dx, float dy) override;
   void HandleRotationChanged(float dx, float dy, float dz) override;

@@ -5,9 +5,12 @@
 
 namespace Loomkit {
 
-GObject::GObject() : relations_(this) {}
+// The timer is taken off in the destructor and Dispose, so the step never outlives the object.
+GObject::GObject()
+    : aniCallback([this](const reflect::Value&) { AniUpdate(); }), relations_(this) {}
 
 GObject::~GObject() {
+  StopAnimationTimer();
   if (displayObject_) {
     displayObject_->owner = nullptr;
     displayObject_->Dispose();
@@ -109,6 +112,8 @@ void GObject::SetRotationY(float value, bool fromGroup) {
 
 void GObject::HandleRotationChanged(float, float, float) {}
 
+void GObject::refreshText(const ItemDescription&, std::size_t) {}
+
 void GObject::SetAlpha(float alpha) {
   alpha_ = alpha;
   if (displayObject_) displayObject_->alpha = alpha;
@@ -162,6 +167,9 @@ void GObject::Dispose() {
   RemoveFromParent();
   relations_.ClearAll();
   group_.reset();
+  StopAnimationTimer();
+  _animationCompList.clear();
+  _uiAnimationFinishCallback = nullptr;
   onClick.Clear();
   onPositionChanged.Clear();
   onSizeChanged.Clear();

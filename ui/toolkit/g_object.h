@@ -16,6 +16,7 @@ namespace Loomkit {
 class GComponent;
 class GGroup;
 class PackageItem;
+struct ItemDescription;
 
 // The base of the UI objects: a rectangle in its parent component's space (x right, y down, UI
 // units) shown by one display object. UI objects are shared: scripts, lists and callbacks may
@@ -122,6 +123,32 @@ class GObject : public EventDispatcher, public std::enable_shared_from_this<GObj
   virtual void SetText(const std::string&) {}
   virtual std::string icon() const { return {}; }
   virtual void SetIcon(const std::string&) {}
+  // Reads the object's texts again from its description: child `beginPos` of the component
+  // description `buffer` (after a string table change). Nothing for objects without texts.
+  virtual void refreshText(const ItemDescription& buffer, std::size_t beginPos);
+
+  // Show animations, stepped by the owner's timer (every 0.016 s). Each object of compList (or
+  // the object itself) starts displaced and transparent by the orientation, 0.03 x delay later
+  // than the one before it, and comes to its place over 0.2 / ratio seconds. A null object is a
+  // caller error (std::invalid_argument), raised before anything changes; a ratio that gives no
+  // finite positive duration ends every object at its first step. unitType is not used here.
+  virtual void PlayUIAnimation(const std::vector<std::shared_ptr<GObject>>& compList,
+                               AnimOrientation orien, bool isFlip, float moveDistance, float delay,
+                               float ratio, float overshot, AnimUnitType unitType);
+  // The object itself, `delay` seconds after the call (a virtual list: its items).
+  virtual void PlayUIAnimation(AnimOrientation orien, bool isFlip, float moveDistance, float delay,
+                               float ratio, float overshot, AnimUnitType unitType);
+  // Each object of compList moves to its target (x, y, alpha), or stays, i x delay seconds after
+  // the call, over `duration` seconds (none: it ends at the first step); callback runs once all
+  // have ended, cleared first, so a tween it starts keeps its own.
+  virtual void PlayTween(const std::vector<std::shared_ptr<GObject>>& compList,
+                         const std::vector<engine::Vector3>& targetPosList, float duration,
+                         float delay, PlayCompleteCallback callback);
+  // Every animated object jumps to where its animation ends; the finish callback is dropped.
+  void StopAllUIAnimation();
+  void InitUIAnimation(GObject* obj, float delay);
+  // The timer's step: every object advances by the time since the owner's last step.
+  void AniUpdate();
 
   void RemoveFromParent();
   // Leaves the parent, disposes the display object (its engine object goes at once) and lets go
@@ -145,8 +172,18 @@ class GObject : public EventDispatcher, public std::enable_shared_from_this<GObj
  private:
   friend class GComponent;
   friend class GGroup;
+  friend class GList;
   friend class Relations;
   void NotifyMoved(float dx, float dy);
+  void StartAnimationTimer();
+  void StopAnimationTimer();
+  // The owner's settings, kept for its objects; the duration is 0 unless finite and positive.
+  void SetAnimationSettings(AnimOrientation orien, bool isFlip, float moveDistance,
+                            float duringTime, float overshot);
+  void SingleAnimationUpdate(GObject* obj, float deltaTime);
+  void StopObjAnimation(GObject* obj);
+  // The objects the owner animates: its list, a list owner's current children, or itself.
+  std::vector<std::shared_ptr<GObject>> AnimatedObjects();
   void NotifyResized(float dw, float dh);
 
   std::shared_ptr<DisplayObject> displayObject_;
@@ -171,6 +208,10 @@ class GObject : public EventDispatcher, public std::enable_shared_from_this<GObj
   int _animationShowCount = 0;
   std::vector<std::shared_ptr<GObject>> _animationCompList;
   PlayCompleteCallback _uiAnimationFinishCallback;
+  // A list owner animates its children as they are at each step, not a copy.
+  bool animatesOwnChildren_ = false;
+  bool aniTimerRunning_ = false;
+  double aniLastStepTime_ = 0;
 };
 
 }  // namespace Loomkit

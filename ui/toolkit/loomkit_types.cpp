@@ -24,6 +24,7 @@
 #include "ui/toolkit/scroll_pane.h"
 #include "ui/toolkit/stage.h"
 #include "ui/toolkit/timers.h"
+#include "ui/toolkit/typing_effect.h"
 #include "ui/toolkit/ui_config.h"
 #include "ui/toolkit/ui_package.h"
 #include "ui/toolkit/ui_panel.h"
@@ -144,6 +145,18 @@ void RegisterObjects(reflect::Registry& registry) {
       .Value("Width", RelationType::Width)
       .Value("Height", RelationType::Height)
       .Value("Size", RelationType::Size);
+  reflect::Enum<AnimOrientation>("Loomkit.AnimOrientation", registry)
+      .Value("Horizontal", AnimOrientation::Horizontal)
+      .Value("Vertical", AnimOrientation::Vertical)
+      .Value("HorizontalBackOut", AnimOrientation::HorizontalBackOut)
+      .Value("VerticalBackOut", AnimOrientation::VerticalBackOut)
+      .Value("Alpha", AnimOrientation::Alpha)
+      .Value("FreeTrans", AnimOrientation::FreeTrans);
+  reflect::Enum<AnimUnitType>("Loomkit.AnimUnitType", registry)
+      .Value("None", AnimUnitType::None)
+      .Value("Row", AnimUnitType::Row)
+      .Value("Column", AnimUnitType::Column)
+      .Value("Cell", AnimUnitType::Cell);
   reflect::Class<GObject>("Loomkit.GObject", registry)
       .Base<EventDispatcher>()
       .Constructor<>()
@@ -191,6 +204,26 @@ void RegisterObjects(reflect::Registry& registry) {
       .Field("normalPivot", &GObject::normalPivot)
       .Field("isFromGroup", &GObject::isFromGroup)
       .Field("relationOffset", &GObject::relationOffset)
+      .Method("PlayUIAnimation",
+              [](GObject& o, std::vector<std::shared_ptr<GObject>> compList, AnimOrientation orien,
+                 bool isFlip, float moveDistance, float delay, float ratio, float overshot,
+                 AnimUnitType unitType) {
+                o.PlayUIAnimation(compList, orien, isFlip, moveDistance, delay, ratio, overshot,
+                                  unitType);
+              })
+      .Method("PlayUIAnimation",
+              [](GObject& o, AnimOrientation orien, bool isFlip, float moveDistance, float delay,
+                 float ratio, float overshot, AnimUnitType unitType) {
+                o.PlayUIAnimation(orien, isFlip, moveDistance, delay, ratio, overshot, unitType);
+              })
+      .Method("PlayTween",
+              [](GObject& o, std::vector<std::shared_ptr<GObject>> compList,
+                 std::vector<engine::Vector3> targetPosList, float duration, float delay,
+                 lua::Delegate<void()> callback) {
+                o.PlayTween(compList, targetPosList, duration, delay,
+                            callback ? PlayCompleteCallback(callback) : nullptr);
+              })
+      .Method("StopAllUIAnimation", &GObject::StopAllUIAnimation)
       .Property("alpha", &GObject::alpha, &GObject::SetAlpha)
       .Property("visible", &GObject::visible, &GObject::SetVisible)
       .Property("touchable", &GObject::touchable, &GObject::SetTouchable)
@@ -330,7 +363,10 @@ void RegisterLeaves(reflect::Registry& registry) {
       .StaticProperty("inst", [] { return GRoot::sharedInst(); })
       .Method("ShowWindow", &GRoot::ShowWindow)
       .Method("HideWindow", &GRoot::HideWindow)
-      .Method("ApplyContentScaleFactor", &GRoot::ApplyContentScaleFactor);
+      .Method("ApplyContentScaleFactor", &GRoot::ApplyContentScaleFactor)
+      .Property("leftOffset", &GRoot::leftOffset, &GRoot::SetLeftOffset)
+      .Property("physicalTopOffset", &GRoot::physicalTopOffset, &GRoot::SetPhysicalTopOffset)
+      .Property("topOffset", &GRoot::topOffset);
 }
 
 void RegisterServices(reflect::Registry& registry) {
@@ -341,7 +377,28 @@ void RegisterServices(reflect::Registry& registry) {
       .Property("stageWidth", &Stage::stageWidth)
       .Property("stageHeight", &Stage::stageHeight)
       .Property("onStageResized", [](Stage& s) { return &s.onStageResized; })
-      .Property("afterUpdate", [](Stage& s) { return &s.afterUpdate; });
+      .Property("afterUpdate", [](Stage& s) { return &s.afterUpdate; })
+      // Write-only for scripts: reading gives nil.
+      .Property(
+          "screenSizeChangedCB", [](const Stage&) { return reflect::Value(); },
+          [](Stage& s, lua::Delegate<void()> callback) {
+            s.screenSizeChangedCB = callback ? std::function<void()>(callback) : nullptr;
+          });
+  // Not a row of the binding list: scripts reach it through the generic access.
+  reflect::Class<TypingEffect>("Loomkit.TypingEffect", registry)
+      .Constructor<std::shared_ptr<GTextField>>()
+      .Method("Start", [](TypingEffect& effect) { effect.Start(); })
+      .Method("Start",
+              [](TypingEffect& effect, lua::Delegate<void(bool)> endEvent,
+                 lua::Delegate<void(int)> printEvent) {
+                effect.Start(endEvent ? Mox::Dravel::ActionBool(endEvent) : nullptr,
+                             printEvent ? Mox::Dravel::ActionInt(printEvent) : nullptr);
+              })
+      .Method("Print", &TypingEffect::Print)
+      .Method("PrintAll", &TypingEffect::PrintAll)
+      .Method("Cancel", &TypingEffect::Cancel)
+      .Property("printedText", &TypingEffect::printedText)
+      .Property("isPrinting", &TypingEffect::isPrinting);
   reflect::Class<Timers>("Loomkit.Timers", registry)
       .StaticProperty("inst", [] { return &Timers::inst(); })
       .StaticField("catchCallbackExceptions", &Timers::catchCallbackExceptions)
