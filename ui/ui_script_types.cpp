@@ -157,6 +157,7 @@ void RegisterUiScriptTypes(reflect::Registry& registry) {
   RegisterAnimatorEventListener(registry);
   RegisterInputBrain(registry);
   RegisterSpriteSheets(registry);
+  RegisterUiHelperTypes(registry);
 }
 
 }  // namespace Mox::Dravel
