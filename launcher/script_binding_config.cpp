@@ -72,7 +72,7 @@ std::vector<Entry> BuildEntries() {
       System("Mox.Dravel.PostProcessManager", kProvided),
       System("Mox.Dravel.AnimatorEventListener", kProvided),
       System("Mox.Dravel.AnimatorEventListener.AnimatorEvent", kProvided),
-      System("Mox.Dravel.UIRoot"),
+      System("Mox.Dravel.UIRoot", kProvided),
       System("Mox.Dravel.RealTimeLog", kProvided),
       System("Mox.Dravel.ParticleSystemUtil"),
       System("Mox.Dravel.HttpData", kProvided),

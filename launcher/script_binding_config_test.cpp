@@ -44,6 +44,7 @@
 #include "ui/sprite_sheets.h"
 #include "ui/toolkit/ui_package.h"
 #include "ui/toolkit/ui_panel.h"
+#include "ui/ui_root.h"
 
 namespace Mox::Dravel {
 namespace {
@@ -525,6 +526,18 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
         {},
         {},
         hosted(root->AddComponent<EventLog>())}},
+      {"Mox.Dravel.UIRoot",
+       {Words("instance ORDER_NAME DELAY_FRAME_TO_UNLOAD sceneRootTrans resourcesTrans "
+              "videoRootTrans storyTrans mainCamera stageCamera persistRoot uiRootFolder "
+              "uselessPackageLimit onPackageChange GetPanelByOrder BringToTop AddPackageRef "
+              "SubPackageRef LoadComponent ShowComponent LoadPrefab OnComponentClose ShowScene "
+              "InitBehaviourEventCallback setLateUpdateCB ResetEnv onScreenSizeChanged "
+              "checkScreenTouch LightGC BundleGC ResourceGC ClearUnUsedAssets ClearSingleAsset "
+              "Get2DRaycastObj GetRaycastObj GetRayCastPoint AddParticleBehaviour "
+              "RemoveParticleBehaviour AddParticlePrefab RemoveParticlePrefab"),
+        Words("LightGCHostandLua ResourceGCIE Clear ClearAsset GetTexFromWebRequest"),
+        Words("leftOffset physicalTopOffset screenSizeChangedCB lateUpdateCB LoadWebTexture"),
+        hosted(root->AddComponent<UIRoot>())}},
       {"Mox.Dravel.Common",
        {Words("StringValue Include IntValue BoolValue GetShortName BindChildren "
               "GetSystemLanguage SetPerspective")}},

@@ -158,6 +158,7 @@ void RegisterUiScriptTypes(reflect::Registry& registry) {
   RegisterInputBrain(registry);
   RegisterSpriteSheets(registry);
   RegisterUiHelperTypes(registry);
+  RegisterUiRootTypes(registry);
 }
 
 }  // namespace Mox::Dravel

@@ -11,5 +11,7 @@ namespace Mox::Dravel {
 void RegisterUiScriptTypes(reflect::Registry& registry);
 // The static script helpers: Common, CameraUtil, CommonUtil, GoUtil and LOOMAssetUtil.
 void RegisterUiHelperTypes(reflect::Registry& registry);
+// The UI root component and its services.
+void RegisterUiRootTypes(reflect::Registry& registry);
 
 }  // namespace Mox::Dravel
