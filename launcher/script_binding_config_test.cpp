@@ -532,11 +532,11 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
               "uselessPackageLimit onPackageChange GetPanelByOrder BringToTop AddPackageRef "
               "SubPackageRef LoadComponent ShowComponent LoadPrefab OnComponentClose ShowScene "
               "InitBehaviourEventCallback setLateUpdateCB ResetEnv onScreenSizeChanged "
-              "checkScreenTouch LightGC BundleGC ResourceGC ClearUnUsedAssets ClearSingleAsset "
+              "checkScreenTouch LoadWebTexture LightGC BundleGC ResourceGC ClearUnUsedAssets ClearSingleAsset "
               "Get2DRaycastObj GetRaycastObj GetRayCastPoint AddParticleBehaviour "
               "RemoveParticleBehaviour AddParticlePrefab RemoveParticlePrefab"),
         Words("LightGCHostandLua ResourceGCIE Clear ClearAsset GetTexFromWebRequest"),
-        Words("leftOffset physicalTopOffset screenSizeChangedCB lateUpdateCB LoadWebTexture"),
+        Words("leftOffset physicalTopOffset screenSizeChangedCB lateUpdateCB"),
         hosted(root->AddComponent<UIRoot>())}},
       {"Mox.Dravel.Common",
        {Words("StringValue Include IntValue BoolValue GetShortName BindChildren "

@@ -19,6 +19,7 @@
 namespace Loomkit {
 class GComponent;
 class GGraph;
+class GLoader;
 }  // namespace Loomkit
 
 namespace Vexel {
@@ -111,6 +112,16 @@ class UIRoot : public engine::Behaviour {
   void onScreenSizeChanged();
 
   // Services. Routines run on this component and stop with it.
+  static constexpr const char* kPictureFolder = "picture";
+  // Fetches the picture at path into loader.texture, then downloadSuccess(true); false when the
+  // request fails, the bytes do not decode, or the loader or this root's generation went
+  // meanwhile. With a localName the bytes are kept as picture/<localName with every run of ':'
+  // and '/' turned into "_"> under the persistent data folder, and read from there next time;
+  // a name ".", ".." or holding a backslash or NUL is not cached.
+  void LoadWebTexture(const std::string& path, const std::shared_ptr<Loomkit::GLoader>& loader,
+                      const ActionBool& downloadSuccess, const std::string& localName);
+  // The cache file of a local name; empty when the name may not be cached.
+  static std::string PictureCachePath(const std::string& localName);
   void LightGC();
   // The asset facade's clear of released loaders.
   void BundleGC(bool log);
@@ -148,6 +159,8 @@ class UIRoot : public engine::Behaviour {
   bool Current(int generation) const { return generation == _generation; }
   void UnloadUselessPackages();
   void UpdateParticleBehaviour();
+  engine::Routine GetTexFromWebRequest(std::string path, std::weak_ptr<Loomkit::GLoader> loader,
+                                       ActionBool downloadSuccess, std::string localName);
   engine::Routine LightGCHostandLua();
   engine::Routine ResourceGCIE();
   engine::Routine Clear(std::function<void()> callback, bool log);

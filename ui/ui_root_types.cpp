@@ -8,6 +8,7 @@
 #include "platform/reflect/class_builder.h"
 #include "ui/toolkit/g_component.h"
 #include "ui/toolkit/g_graph.h"
+#include "ui/toolkit/g_loader.h"
 #include "ui/ui_root.h"
 #include "ui/ui_script_types.h"
 
@@ -117,6 +118,13 @@ void RegisterUiRootTypes(reflect::Registry& registry) {
       .Method("ResetEnv", &R::ResetEnv)
       .Method("onScreenSizeChanged", &R::onScreenSizeChanged)
       .Method("checkScreenTouch", &R::checkScreenTouch)
+      .Method("LoadWebTexture",
+              [](R& r, std::string path, std::shared_ptr<Loomkit::GLoader> loader,
+                 lua::Delegate<void(bool)> downloadSuccess, std::string localName) {
+                r.LoadWebTexture(path, loader,
+                                 downloadSuccess ? ActionBool(downloadSuccess) : nullptr,
+                                 localName);
+              })
       .Method("LightGC", &R::LightGC)
       .Method("BundleGC", &R::BundleGC)
       .Method("ResourceGC", &R::ResourceGC)
