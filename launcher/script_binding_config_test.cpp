@@ -23,6 +23,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/material.h"
 #include "platform/engine/particle_system.h"
+#include "platform/engine/physics.h"
 #include "platform/engine/renderer.h"
 #include "platform/engine/shader.h"
 #include "platform/engine/sorting_group.h"
@@ -43,6 +44,7 @@
 #include "ui/sprite_sheets.h"
 #include "ui/toolkit/ui_package.h"
 #include "ui/toolkit/ui_panel.h"
+#include "ui/ui_root.h"
 
 namespace Mox::Dravel {
 namespace {
@@ -524,6 +526,30 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
         {},
         {},
         hosted(root->AddComponent<EventLog>())}},
+      {"Mox.Dravel.UIRoot",
+       {Words("instance ORDER_NAME DELAY_FRAME_TO_UNLOAD sceneRootTrans resourcesTrans "
+              "videoRootTrans storyTrans mainCamera stageCamera persistRoot uiRootFolder "
+              "uselessPackageLimit onPackageChange GetPanelByOrder BringToTop AddPackageRef "
+              "SubPackageRef LoadComponent ShowComponent LoadPrefab OnComponentClose ShowScene "
+              "InitBehaviourEventCallback setLateUpdateCB ResetEnv onScreenSizeChanged "
+              "checkScreenTouch LoadWebTexture LightGC BundleGC ResourceGC ClearUnUsedAssets ClearSingleAsset "
+              "Get2DRaycastObj GetRaycastObj GetRayCastPoint AddParticleBehaviour "
+              "RemoveParticleBehaviour AddParticlePrefab RemoveParticlePrefab"),
+        Words("LightGCHostandLua ResourceGCIE Clear ClearAsset GetTexFromWebRequest"),
+        Words("leftOffset physicalTopOffset screenSizeChangedCB lateUpdateCB"),
+        hosted(root->AddComponent<UIRoot>())}},
+      {"Mox.Dravel.Common",
+       {Words("StringValue Include IntValue BoolValue GetShortName BindChildren "
+              "GetSystemLanguage SetPerspective")}},
+      {"Mox.Dravel.CameraUtil",
+       {Words("CalcCullingMask SetPosition SetRotation SetScale getCameraFovPositionByDistance "
+              "GetCameraComponent addStackCamera")}},
+      {"Mox.Dravel.CommonUtil", {Words("SHA256 HmacSHA256 Is64Bit")}},
+      {"Mox.Dravel.GoUtil",
+       {Words("SetPosition SetX SetY SetZ ResetPosition SetEulerAngles ResetEulerAngles SetScale "
+              "ResetScale SetParent GetTransform initTransform setActive")}},
+      {"Mox.Dravel.LOOMAssetUtil",
+       {Words("SetDefaultFont RegisterFont RegisterFontSync SetDefaultAudio")}},
       {"Mox.Dravel.Singleton<GlobalLuaEnv>", {Words("Instance")}},
       {"Mox.Dravel.Singleton<AssetManager>", {Words("Instance")}},
       // The engine's types, with what the stand-in gives scripts.
@@ -648,7 +674,8 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
         hosted(probePackage)}},
       {"Loomkit.UIPanel",
        {Words("packageName componentName fitScreen ui container CreateUI sortingOrder "
-              "SetSortingOrder"),
+              "SetSortingOrder offset position scale rotation SetHitTestMode updateComponent "
+              "addDisplayObj createComponent"),
         {},
         {},
         hosted(root->AddComponent<Loomkit::UIPanel>())}},
@@ -761,6 +788,11 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
         hosted(engine.CreateObject<engine::Sprite>("s", engine::Ref<engine::Texture2D>(texture),
                                                    engine::Rect{0, 0, 2, 2}))}},
       {"engine.Texture2D", {Words("width height LoadImage"), {}, {}, hosted(texture)}},
+      {"engine.Collider", {{}, {}, {}, hosted(root->AddComponent<engine::BoxCollider>())}},
+      {"engine.BoxCollider",
+       {Words("center size"), {}, {}, hosted(root->AddComponent<engine::BoxCollider>())}},
+      {"engine.BoxCollider2D",
+       {Words("offset size"), {}, {}, hosted(root->AddComponent<engine::BoxCollider2D>())}},
       {"render.AdditionalCameraData",
        {Words("renderType cameraStack renderPostProcessing"),
         Words("Of AddToStack RemoveFromStack isSceneViewCamera colorTarget"),

@@ -21,6 +21,8 @@
 #include "platform/java/fake_platform_layer.h"
 #include "platform/render/additional_camera_data.h"
 #include "postfx/builtin_pipeline.h"
+#include "ui/toolkit/stage.h"
+#include "ui/ui_root.h"
 
 namespace player {
 namespace {
@@ -97,11 +99,13 @@ void Player::BuildFirstScene() {
   persistRoot->AddComponent<Mox::Dravel::IssueRequest>();
   // Scripts reach the event log through its instance; they cannot add components themselves.
   persistRoot->AddComponent<Mox::Dravel::EventLog>();
-  engine::GameObject::Create(kUiRootName);
+  auto* uiRoot = engine::GameObject::Create(kUiRootName)->AddComponent<Mox::Dravel::UIRoot>();
   engine::GameObject::Create(kCanvasName);
   engine::GameObject* mainCamera = engine::GameObject::Create(kMainCameraName);
   mainCamera->AddComponent<engine::Camera>()->SetMainCamera(true);
   mainCamera->AddComponent<render::AdditionalCameraData>();
+  uiRoot->mainCamera = mainCamera->GetComponent<engine::Camera>();
+  uiRoot->stageCamera = Loomkit::Stage::inst().camera();
   if (entry_) entry_(*persistRoot);
 }
 

@@ -19,6 +19,8 @@
 #include "postfx/post_process_manager.h"
 #include "tests/peers/http_server.h"
 #include "tests/peers/ws_test_authority.h"
+#include "ui/toolkit/stage.h"
+#include "ui/ui_root.h"
 
 namespace player {
 namespace {
@@ -128,6 +130,11 @@ TEST_F(PlayerTest, BuildsTheFirstSceneAndRunsTheGivenFrames) {
     auto* camera = engine::Camera::main();
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->gameObject()->name(), "Main Camera");
+    Mox::Dravel::UIRoot* ui = Mox::Dravel::UIRoot::instance.get();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(ui->gameObject()->name(), "UGUI");
+    EXPECT_EQ(ui->mainCamera.get(), camera);
+    EXPECT_EQ(ui->stageCamera.get(), Loomkit::Stage::inst().camera());
     EXPECT_TRUE(persistRoot.scene()->keptAcrossLoads);
     EXPECT_EQ(engine::Application::persistentDataPath(),
               std::filesystem::absolute(options.persistent).lexically_normal().string());

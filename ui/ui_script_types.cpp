@@ -157,6 +157,8 @@ void RegisterUiScriptTypes(reflect::Registry& registry) {
   RegisterAnimatorEventListener(registry);
   RegisterInputBrain(registry);
   RegisterSpriteSheets(registry);
+  RegisterUiHelperTypes(registry);
+  RegisterUiRootTypes(registry);
 }
 
 }  // namespace Mox::Dravel

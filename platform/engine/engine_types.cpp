@@ -4,6 +4,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
+#include "platform/engine/physics.h"
 #include "platform/engine/text_asset.h"
 #include "platform/engine/transform.h"
 
@@ -143,6 +144,15 @@ void RegisterObjectTypes(reflect::Registry& registry) {
       .Property("cullingMask", &Camera::cullingMask, &Camera::SetCullingMask)
       .Property("depth", &Camera::depth, &Camera::SetDepth)
       .Method("ScreenPointToRay", &Camera::ScreenPointToRay);
+  reflect::Class<Collider>("engine.Collider", registry).Base<Component>();
+  reflect::Class<BoxCollider>("engine.BoxCollider", registry)
+      .Base<Collider>()
+      .Field("center", &BoxCollider::center)
+      .Field("size", &BoxCollider::size);
+  reflect::Class<BoxCollider2D>("engine.BoxCollider2D", registry)
+      .Base<Component>()
+      .Field("offset", &BoxCollider2D::offset)
+      .Field("size", &BoxCollider2D::size);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ std::string EncodeForm(const WebRequest::Fields& form) {
 }
 
 // A "file://" URL naming the path exactly, whatever characters its segments hold.
-std::string FileUrl(const std::filesystem::path& path) {
+std::string FileUrlOf(const std::filesystem::path& path) {
   std::string url = "file://";
   const std::string text = path.generic_string();
   std::string_view rest = text;
@@ -138,7 +138,7 @@ ShippedFile ResolveShippedFile(std::string_view url, const std::filesystem::path
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(folder, error);
   if (error) return {{}, WebRequestResult::ConnectionError, error.message()};
-  return {FileUrl(absolute / std::filesystem::path(relative)), WebRequestResult::InProgress, {}};
+  return {FileUrlOf(absolute / std::filesystem::path(relative)), WebRequestResult::InProgress, {}};
 }
 
 }  // namespace
@@ -397,6 +397,10 @@ std::size_t WebRequest::AppendHeader(char* bytes, std::size_t size, std::size_t 
   } catch (const std::bad_alloc&) {
     return 0;
   }
+}
+
+std::string WebRequest::FileUrl(const std::filesystem::path& path) {
+  return FileUrlOf(path);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -35,6 +36,8 @@ class WebRequest {
   static constexpr std::string_view kTimeoutError = "Request timeout";
 
   static std::unique_ptr<WebRequest> Get(std::string url);
+  // A "file://" URL naming the path exactly, whatever characters its segments hold.
+  static std::string FileUrl(const std::filesystem::path& path);
   // The fields are sent url-encoded, in the order given.
   static std::unique_ptr<WebRequest> Post(std::string url, const Fields& form);
   // An empty content type sends the body without any Content-Type header.

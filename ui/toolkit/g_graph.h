@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "ui/toolkit/g_object.h"
 
@@ -24,6 +25,14 @@ class GGraph : public GObject {
   void SetNativeObject(std::shared_ptr<DisplayObject> displayObject) {
     SetDisplayObject(std::move(displayObject));
   }
+
+  // The asset key of the particle template the graph hosts; empty when none.
+  std::string particlePath;
+  // The UI root's particle pass: HandleSort.
+  void InternalUpdate() { HandleSort(); }
+  // The hosted instance's sorting group (added when missing) takes the sorting order of its
+  // mesh renderer, and over that of its particle renderer.
+  void HandleSort();
 };
 
 }  // namespace Loomkit

@@ -474,7 +474,22 @@ void RegisterServices(reflect::Registry& registry) {
       .Property("container", [](const UIPanel& p) { return Shared(p.container()); })
       .Method("CreateUI", &UIPanel::CreateUI)
       .Property("sortingOrder", &UIPanel::sortingOrder)
-      .Method("SetSortingOrder", &UIPanel::SetSortingOrder);
+      .Method("SetSortingOrder", &UIPanel::SetSortingOrder)
+      .Field("offset", &UIPanel::offset)
+      .Field("position", &UIPanel::position)
+      .Field("scale", &UIPanel::scale)
+      .Field("rotation", &UIPanel::rotation)
+      .Method("SetHitTestMode",
+              [](UIPanel& p, int mode) { p.SetHitTestMode(static_cast<HitTestMode>(mode)); })
+      .Method("updateComponent", &UIPanel::updateComponent)
+      .Method("addDisplayObj", &UIPanel::addDisplayObj)
+      .Method("createComponent", [](UIPanel& p, std::string packName, std::string compName,
+                                    lua::Delegate<void(std::shared_ptr<GComponent>)> dele) {
+        return p.createComponent(
+            packName, compName,
+            dele ? UIPanel::onCreateComponent([dele](GComponent* made) { dele(Shared(made)); })
+                 : nullptr);
+      });
   reflect::Class<UIConfig>("Loomkit.UIConfig", registry)
       .StaticField("defaultFont", &UIConfig::defaultFont)
       .StaticField("buttonSoundVolumeScale", &UIConfig::buttonSoundVolumeScale);

@@ -74,6 +74,12 @@ class UIPackage {
   // `assetPath` (id table); null, with nothing registered, when the description is rejected.
   static UIPackage* AddPackage(std::span<const std::uint8_t> bytes, const std::string& assetPath,
                                LoadResource loader, std::string* error = nullptr);
+  // The path-based add, from the engine's built-in resources: the description assetPath +
+  // "_lmk", then atlas pages and sounds by their item files. A package registered under
+  // assetPath is answered at once; null when the description is missing or rejected.
+  static UIPackage* AddPackage(const std::string& assetPath);
+  static void LoadFromResources(const std::string& name, const std::string& extension,
+                                std::type_index type, PackageItem* item);
   // Makes sure a package is registered under assetPath, loading its description (and first its
   // common package's) through the asset facade, then reports it to dele: null when the
   // description was missing, an unregistered package when it was rejected. Calls for a name

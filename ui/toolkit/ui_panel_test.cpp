@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/engine/log.h"
 #include "platform/engine/screen.h"
 #include "ui/toolkit/g_root.h"
 #include "ui/toolkit/ui_content_scaler.h"
@@ -124,6 +128,105 @@ TEST_F(UIPanelTest, PanelMakesItsComponentAndDestroyingItDisposesIt) {
   EXPECT_TRUE(shown->isDisposed());
   EXPECT_FALSE(caption);
   EXPECT_TRUE(Stage::inst().panels().empty());
+}
+
+class UIPanelOperationsTest : public UIPanelTest {
+ protected:
+  UIPanelOperationsTest() {
+    WriteUIPackage("Login", R"({"images": ["star.png"], "components": [
+        {"name": "Main", "width": 30, "height": 20,
+         "children": [{"kind": "image", "name": "bg", "image": "star"}]}]})",
+                   {{"star.png", {8, 8}}});
+    PackAndStart();
+    package = AddPackage("Login");
+  }
+
+  UIPackage* package = nullptr;
+};
+
+TEST_F(UIPanelOperationsTest, CreateComponentMadeMissingOrNotAComponent) {
+  ASSERT_NE(package, nullptr);
+  UIPanel* panel = Panel("panel");
+  panel->position = {5, 6, 0};
+  panel->scale = {2, 0};
+  panel->rotation = {0, 0, 30};
+  std::vector<std::string> seen;
+  const auto made = panel->createComponent("Login", "Main", [&](GComponent* component) {
+    seen.push_back(component->displayObject()->parent() == nullptr ? "not shown yet" : "shown");
+  });
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made, panel->sharedUi());
+  EXPECT_EQ(seen, std::vector<std::string>{"not shown yet"});
+  EXPECT_EQ(panel->container()->GetChildAt(0), made->displayObject());
+  EXPECT_EQ(made->position(), (engine::Vector3{5, 6, 0}));
+  EXPECT_EQ(made->scale(), (engine::Vector2{1, 1})) << "a zero scale axis keeps the scale";
+  EXPECT_EQ(made->rotation(), 30);
+  EXPECT_TRUE(panel->created());
+
+  log.Clear();
+  EXPECT_EQ(panel->createComponent("Login", "Nothing", nullptr), nullptr);
+  EXPECT_TRUE(made->isDisposed()) << "the held component goes first";
+  EXPECT_EQ(panel->ui(), nullptr);
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "Create Login/Nothing failed!"));
+  EXPECT_EQ(panel->createComponent("", "Main", nullptr), nullptr);
+  EXPECT_EQ(panel->componentName, "Nothing") << "an empty name changes nothing";
+
+  const auto sceneObjects = [this] {
+    const std::vector<engine::Object*> all = engine.AllObjects();
+    return std::count_if(all.begin(), all.end(), [](engine::Object* o) {
+      return dynamic_cast<engine::GameObject*>(o) != nullptr;
+    });
+  };
+  const auto objectsBefore = sceneObjects();
+  EXPECT_THROW(panel->createComponent("Login", "star", nullptr), std::invalid_argument);
+  EXPECT_EQ(sceneObjects(), objectsBefore) << "the image made is disposed";
+  EXPECT_EQ(panel->ui(), nullptr);
+}
+
+TEST_F(UIPanelOperationsTest, UpdateComponentKeepsTheHeldComponentAndReplacesAnother) {
+  ASSERT_NE(package, nullptr);
+  UIPanel* panel = Panel("panel");
+  panel->position = {3, 4, 0};
+  const auto first = Create("Login", "Main");
+  panel->updateComponent("Login", "Main", first);
+  EXPECT_EQ(panel->container()->numChildren(), 0) << "not shown until addDisplayObj";
+  panel->addDisplayObj(first->sharedDisplayObject());
+  EXPECT_EQ(panel->container()->GetChildAt(0), first->displayObject());
+  EXPECT_EQ(first->position(), (engine::Vector3{3, 4, 0}));
+
+  panel->updateComponent("Login", "Main", first);
+  EXPECT_FALSE(first->isDisposed());
+  EXPECT_EQ(panel->ui(), first.get());
+
+  const auto second = Create("Login", "Main");
+  panel->updateComponent("Login", "Other", second);
+  EXPECT_TRUE(first->isDisposed());
+  EXPECT_EQ(panel->ui(), second.get());
+  EXPECT_EQ(panel->componentName, "Other");
+}
+
+TEST_F(UIPanelOperationsTest, SortingOrderAppliedAtOnceDecidesTheTopmostHit) {
+  ASSERT_NE(package, nullptr);
+  UIPanel* low = Panel("low");
+  UIPanel* high = Panel("high");
+  for (UIPanel* panel : {low, high}) {
+    panel->SetHitTestMode(HitTestMode::Raycast);
+    panel->updateComponent("Login", "Main", Create("Login", "Main"));
+    panel->addDisplayObj(panel->ui()->sharedDisplayObject());
+    // Only the panels' own touch areas answer.
+    panel->ui()->SetTouchable(false);
+  }
+  low->SetSortingOrder(10, true);
+  EXPECT_EQ(PanelOrder(), (std::vector<std::string>{"high", "low"}));
+  EXPECT_EQ(Stage::inst().HitTest({10, 10}), low->container());
+  high->SetSortingOrder(11, true);
+  EXPECT_EQ(Stage::inst().HitTest({10, 10}), high->container());
+
+  high->ui()->SetXY(100, 100);
+  EXPECT_EQ(Stage::inst().HitTest({10, 10}), low->container()) << "the box follows its component";
+  EXPECT_EQ(Stage::inst().HitTest({110, 110}), high->container());
+  high->SetHitTestMode(HitTestMode::Default);
+  EXPECT_EQ(Stage::inst().HitTest({110, 110}), nullptr);
 }
 
 }  // namespace
