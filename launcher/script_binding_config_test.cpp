@@ -529,14 +529,16 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
       {"Mox.Dravel.UIRoot",
        {Words("instance ORDER_NAME DELAY_FRAME_TO_UNLOAD sceneRootTrans resourcesTrans "
               "videoRootTrans storyTrans mainCamera stageCamera persistRoot uiRootFolder "
-              "uselessPackageLimit onPackageChange GetPanelByOrder BringToTop AddPackageRef "
+              "uselessPackageLimit leftOffset physicalTopOffset screenSizeChangedCB "
+              "onPackageChange GetPanelByOrder BringToTop AddPackageRef "
               "SubPackageRef LoadComponent ShowComponent LoadPrefab OnComponentClose ShowScene "
               "InitBehaviourEventCallback setLateUpdateCB ResetEnv onScreenSizeChanged "
-              "checkScreenTouch LoadWebTexture LightGC BundleGC ResourceGC ClearUnUsedAssets ClearSingleAsset "
+              "checkScreenTouch LoadWebTexture LightGC BundleGC ResourceGC ClearUnUsedAssets "
+              "ClearSingleAsset "
               "Get2DRaycastObj GetRaycastObj GetRayCastPoint AddParticleBehaviour "
               "RemoveParticleBehaviour AddParticlePrefab RemoveParticlePrefab"),
         Words("LightGCHostandLua ResourceGCIE Clear ClearAsset GetTexFromWebRequest"),
-        Words("leftOffset physicalTopOffset screenSizeChangedCB lateUpdateCB"),
+        Words("lateUpdateCB"),
         hosted(root->AddComponent<UIRoot>())}},
       {"Mox.Dravel.Common",
        {Words("StringValue Include IntValue BoolValue GetShortName BindChildren "

@@ -12,6 +12,7 @@
 #include "platform/reflect/convert.h"
 #include "ui/common.h"
 #include "ui/toolkit/g_component.h"
+#include "ui/toolkit/g_root.h"
 #include "ui/toolkit/stage.h"
 #include "ui/toolkit/ui_package.h"
 #include "ui/toolkit/ui_panel.h"
@@ -42,9 +43,32 @@ void UIRoot::Awake() {
   instance = this;
   _persistRoot = gameObject();
   engine::Ref<UIRoot> self(this);
-  _afterUpdateHandle = Loomkit::Stage::inst().afterUpdate.Add([self](Loomkit::EventContext*) {
+  Loomkit::Stage& stage = Loomkit::Stage::inst();
+  _afterUpdateHandle = stage.afterUpdate.Add([self](Loomkit::EventContext*) {
     if (UIRoot* root = self.get()) root->UpdateParticleBehaviour();
   });
+  // Combined with what the stage already calls; the handler outlives this root, so it holds it
+  // weakly and does nothing once the root is gone.
+  stage.screenSizeChangedCB = [previous = std::move(stage.screenSizeChangedCB), self] {
+    if (previous) previous();
+    if (UIRoot* root = self.get()) root->onScreenSizeChanged();
+  };
+}
+
+float UIRoot::leftOffset() const {
+  return Loomkit::GRoot::inst().leftOffset();
+}
+
+void UIRoot::SetLeftOffset(float value) {
+  Loomkit::GRoot::inst().SetLeftOffset(value);
+}
+
+float UIRoot::physicalTopOffset() const {
+  return Loomkit::GRoot::inst().physicalTopOffset();
+}
+
+void UIRoot::SetPhysicalTopOffset(float value) {
+  Loomkit::GRoot::inst().SetPhysicalTopOffset(value);
 }
 
 void UIRoot::OnDestroy() {

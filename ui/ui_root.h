@@ -69,6 +69,12 @@ class UIRoot : public engine::Behaviour {
   void LateUpdate() override;
   void OnDestroy() override;
 
+  // The toolkit root's screen insets (GRoot::inst()).
+  float leftOffset() const;
+  void SetLeftOffset(float value);
+  float physicalTopOffset() const;
+  void SetPhysicalTopOffset(float value);
+
   engine::GameObject* persistRoot() const { return _persistRoot.get(); }
   const std::string& uiRootFolder() const { return _uiRootFolder; }
 

@@ -1,6 +1,5 @@
 #include <filesystem>
 #include <memory>
-#include <regex>
 
 #include "core/file_util.h"
 #include "platform/engine/application.h"
@@ -21,8 +20,16 @@ constexpr int kInitialPictureSize = 200;
 }  // namespace
 
 std::string UIRoot::PictureCachePath(const std::string& localName) {
-  static const std::regex separators("[:/]+");
-  const std::string name = std::regex_replace(localName, separators, "_");
+  // Each run of ':' and '/' becomes one "_".
+  std::string name;
+  for (std::size_t i = 0; i < localName.size(); ++i) {
+    const bool separator = localName[i] == ':' || localName[i] == '/';
+    if (!separator) {
+      name += localName[i];
+    } else if (i == 0 || (localName[i - 1] != ':' && localName[i - 1] != '/')) {
+      name += '_';
+    }
+  }
   // The cache must stay a file directly in the picture folder.
   if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos ||
       name.find('\0') != std::string::npos) {

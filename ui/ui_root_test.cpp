@@ -10,6 +10,7 @@
 #include "platform/engine/input.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/renderer.h"
+#include "platform/engine/screen.h"
 #include "platform/engine/sorting_group.h"
 #include "platform/engine/time.h"
 #include "ui/toolkit/g_graph.h"
@@ -260,6 +261,30 @@ TEST_F(UIRootTest, LateUpdateCallbacksAreListedOnceAndMayRemoveThemselves) {
   root->setLateUpdateCB(false, first);
   Step();
   EXPECT_EQ(calls.size(), 3u);
+}
+
+TEST_F(UIRootTest, AScreenSizeChangeReachesTheRootAfterTheStagesEarlierHandler) {
+  std::vector<std::string> seen;
+  // A handler set before the root came is kept; the root's runs after it.
+  Loomkit::Stage::inst().screenSizeChangedCB = [&seen] { seen.push_back("earlier"); };
+  UIRoot* second = engine::GameObject::Create("UGUI2")->AddComponent<UIRoot>();
+  second->screenSizeChangedCB = [&seen] { seen.push_back("root"); };
+  engine::Screen::SetResolution(engine::Screen::width() + 100, engine::Screen::height());
+  Step();
+  EXPECT_EQ(seen, (std::vector<std::string>{"earlier", "root"}));
+
+  engine::DestroyImmediate(second->gameObject());
+  engine::Screen::SetResolution(engine::Screen::width() - 100, engine::Screen::height());
+  Step();
+  EXPECT_EQ(seen, (std::vector<std::string>{"earlier", "root", "earlier"}))
+      << "a destroyed root is held weakly and hears nothing";
+}
+
+TEST_F(UIRootTest, InsetsReadAndWriteTheToolkitRoot) {
+  root->SetLeftOffset(20);
+  EXPECT_EQ(Loomkit::GRoot::inst().leftOffset(), 20);
+  Loomkit::GRoot::inst().SetPhysicalTopOffset(30);
+  EXPECT_EQ(root->physicalTopOffset(), 30);
 }
 
 TEST_F(UIRootTest, ShowSceneParentsTheInstanceOrReportsTheMissingTemplate) {

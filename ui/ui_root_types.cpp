@@ -56,6 +56,14 @@ void RegisterUiRootTypes(reflect::Registry& registry) {
       .Property("persistRoot", &R::persistRoot)
       .Property("uiRootFolder", &R::uiRootFolder)
       .Field("uselessPackageLimit", &R::uselessPackageLimit)
+      .Property("leftOffset", &R::leftOffset, &R::SetLeftOffset)
+      .Property("physicalTopOffset", &R::physicalTopOffset, &R::SetPhysicalTopOffset)
+      .Property(
+          // Written, not read back, like the stage's own.
+          "screenSizeChangedCB", [](const R&) { return reflect::Value(); },
+          [](R& r, lua::Delegate<void()> callback) {
+            r.screenSizeChangedCB = callback ? std::function<void()>(callback) : nullptr;
+          })
       .Property(
           // Kept for the scripts as a host function: written, not read back.
           "onPackageChange", [](const R&) { return reflect::Value(); },
