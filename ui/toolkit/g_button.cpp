@@ -1,5 +1,7 @@
 #include "ui/toolkit/g_button.h"
 
+#include "ui/toolkit/pixel_hit_test_mgr.h"
+
 namespace Loomkit {
 
 void GButton::SetTitle(const std::string& title) {
@@ -38,6 +40,15 @@ void GButton::ConstructExtension() {
   if (auto shown = titleObject_.lock(); shown && title_.empty()) title_ = shown->text();
   if (auto shown = iconObject_.lock(); shown && icon_.empty()) icon_ = shown->icon();
   Show();
+}
+
+void GButton::UpdateTouchArea() {
+  UpdateTouchArea(icon_, "");
+}
+
+void GButton::UpdateTouchArea(const std::string& name, const std::string& subKey) {
+  if (name.empty()) return;
+  rootContainer()->hitArea = PixelHitTestMgr::inst().GetPixelHitTest(name, subKey);
 }
 
 void GButton::Show() {

@@ -32,6 +32,12 @@ class GButton : public GComponent {
   // Finds the title and icon children once the button's children are made.
   void ConstructExtension();
 
+  // The button answers touches only where the pixel mask that the name (and sub key) find is
+  // set; no mask found clears the touch area, an empty name leaves it. The first form names the
+  // mask by the icon url.
+  void UpdateTouchArea();
+  void UpdateTouchArea(const std::string& name, const std::string& subKey);
+
  private:
   void Show();
 
