@@ -3,10 +3,21 @@
 #include <memory>
 #include <string>
 
+#include "core/framework_delegates.h"
 #include "platform/engine/math.h"
 #include "ui/toolkit/display_object.h"
 #include "ui/toolkit/event_dispatcher.h"
 #include "ui/toolkit/relations.h"
+
+namespace engine {
+class TextAsset;
+}  // namespace engine
+namespace lua {
+class LuaTable;
+}  // namespace lua
+namespace sequencer {
+class SequenceAsset;
+}  // namespace sequencer
 
 namespace Loomkit {
 
@@ -87,6 +98,18 @@ class GObject : public EventDispatcher, public std::enable_shared_from_this<GObj
   virtual void SetText(const std::string&) {}
   virtual std::string icon() const { return {}; }
   virtual void SetIcon(const std::string&) {}
+
+  // Starts an effect on this object, named or from its description asset; the script table
+  // `assetManager` and the sequence asset are not used.
+  void addEffect(const std::string& effectName, const lua::LuaTable& assetManager,
+                 const Mox::Dravel::EffectCreateCallback& luaCallBack,
+                 const Mox::Dravel::SignalReceiveCallback& signalReceiveCallback,
+                 const lua::LuaTable& tb);
+  void addEffect(engine::TextAsset* textAsset, sequencer::SequenceAsset* playableAsset,
+                 const lua::LuaTable& assetManager,
+                 const Mox::Dravel::EffectCreateCallback& luaCallBack,
+                 const Mox::Dravel::SignalReceiveCallback& signalReceiveCallback,
+                 const lua::LuaTable& tb);
 
   void RemoveFromParent();
   // Leaves the parent, disposes the display object (its engine object goes at once) and lets go
