@@ -278,6 +278,7 @@ void RegisterLeaves(reflect::Registry& registry) {
       .Property("selectedIcon", &GButton::selectedIcon, &GButton::SetSelectedIcon)
       .Property("selected", &GButton::selected, &GButton::SetSelected)
       .Method("UpdateTouchArea", [](GButton& b) { b.UpdateTouchArea(); })
+      .Method("UpdateTouchArea", [](GButton& b, std::string name) { b.UpdateTouchArea(name, ""); })
       .Method("UpdateTouchArea",
               [](GButton& b, std::string name, std::optional<std::string> subKey) {
                 b.UpdateTouchArea(name, subKey.value_or(""));
@@ -423,6 +424,7 @@ void RegisterPixelHitTests(reflect::Registry& registry) {
   using Done = lua::Delegate<void(bool)>;
   reflect::Class<PixelHitTestMgr>("Loomkit.PixelHitTestMgr", registry)
       .StaticProperty("inst", [] { return &PixelHitTestMgr::inst(); })
+      .Method("loadConfig", [](PixelHitTestMgr& m, std::string url) { m.loadConfig(url, nullptr); })
       .Method("loadConfig",
               [](PixelHitTestMgr& m, std::string url, Done onComplete) {
                 m.loadConfig(url, onComplete ? PixelHitTestMgr::ActionBool(onComplete) : nullptr);
@@ -432,6 +434,8 @@ void RegisterPixelHitTests(reflect::Registry& registry) {
                 m.initConfigFromCache(
                     url, onComplete ? PixelHitTestMgr::ActionBool(onComplete) : nullptr);
               })
+      .Method("GetPixelHitTest",
+              [](const PixelHitTestMgr& m, std::string url) { return m.GetPixelHitTest(url); })
       .Method("GetPixelHitTest",
               [](const PixelHitTestMgr& m, std::string url, std::optional<std::string> subkey) {
                 return m.GetPixelHitTest(url, subkey.value_or(""));
