@@ -168,8 +168,8 @@ std::vector<Entry> BuildEntries() {
       {"UIPanel", "Loomkit.UIPanel", true},
       {"FillType", "Loomkit.FillType", false},
       {"Shape", "Loomkit.Shape", true},
-      {"AnimOrientation", "Loomkit.AnimOrientation", false},
-      {"AnimUnitType", "Loomkit.AnimUnitType", false},
+      {"AnimOrientation", "Loomkit.AnimOrientation", true},
+      {"AnimUnitType", "Loomkit.AnimUnitType", true},
       {"PixelHitTestMgr", "Loomkit.PixelHitTestMgr", true},
       {"UIConfig", "Loomkit.UIConfig", true},
   };

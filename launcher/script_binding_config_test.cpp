@@ -567,12 +567,18 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
         {},
         lua("return host.Loomkit.NTexture.Empty")}},
       {"Loomkit.RelationType", {Words("Left Center Right Top Middle Bottom Width Height Size")}},
+      {"Loomkit.AnimOrientation",
+       {Words("Horizontal Vertical HorizontalBackOut VerticalBackOut Alpha FreeTrans")}},
+      {"Loomkit.AnimUnitType", {Words("None Row Column Cell")}},
       {"Loomkit.GObject",
        {Words("id data name x y SetXY SetPosition position size scale skew perspective width "
               "height SetSize SetPivot SetScale scaleX "
               "scaleY rotation rotationX rotationY alpha visible touchable text icon parent group "
               "displayObject asCom relations AddRelation RemoveRelation RemoveFromParent Dispose "
-              "isDisposed onClick onPositionChanged onSizeChanged"),
+              "isDisposed onClick onPositionChanged onSizeChanged SetSkew SetRotationX "
+              "SetRotationY SetRotationZ ChangeProperty originAlpha groupPosition groupPivot "
+              "normalPosition normalPivot isFromGroup relationOffset PlayUIAnimation PlayTween "
+              "StopAllUIAnimation"),
         {},
         {},
         lua("return host.Loomkit.GObject()")}},
@@ -616,12 +622,14 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
       {"Loomkit.Window",
        {Words("contentPane Show Hide isShowing"), {}, {}, lua("return host.Loomkit.Window()")}},
       {"Loomkit.GRoot",
-       {Words("inst ShowWindow HideWindow ApplyContentScaleFactor"),
+       {Words("inst ShowWindow HideWindow ApplyContentScaleFactor leftOffset physicalTopOffset "
+              "topOffset"),
         {},
         {},
         lua("return host.Loomkit.GRoot.inst")}},
       {"Loomkit.Stage",
-       {Words("inst isTouchOnUI stageWidth stageHeight onStageResized afterUpdate"),
+       {Words("inst isTouchOnUI stageWidth stageHeight onStageResized afterUpdate "
+              "screenSizeChangedCB"),
         {},
         {},
         lua("return host.Loomkit.Stage.inst")}},

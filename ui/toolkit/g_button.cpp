@@ -1,6 +1,8 @@
 #include "ui/toolkit/g_button.h"
 
+#include "ui/toolkit/package_descriptor.h"
 #include "ui/toolkit/pixel_hit_test_mgr.h"
+#include "ui/toolkit/translation_helper.h"
 
 namespace Loomkit {
 
@@ -49,6 +51,15 @@ void GButton::UpdateTouchArea() {
 void GButton::UpdateTouchArea(const std::string& name, const std::string& subKey) {
   if (name.empty()) return;
   rootContainer()->hitArea = PixelHitTestMgr::inst().GetPixelHitTest(name, subKey);
+}
+
+void GButton::refreshText(const ItemDescription& buffer, std::size_t beginPos) {
+  if (beginPos >= buffer.children.size()) return;
+  title_ = TranslationHelper::TranslateText(buffer, beginPos);
+  if (auto selected = TranslationHelper::TranslateSelectedText(buffer, beginPos)) {
+    selectedTitle_ = *selected;
+  }
+  Show();
 }
 
 void GButton::Show() {

@@ -31,6 +31,9 @@ class GButton : public GComponent {
 
   // Finds the title and icon children once the button's children are made.
   void ConstructExtension();
+  // The title from the description, and the selected title where the string table has one,
+  // both through the current string table.
+  void refreshText(const ItemDescription& buffer, std::size_t beginPos) override;
 
   // The button answers touches only where the pixel mask that the name (and sub key) find is
   // set; no mask found clears the touch area, an empty name leaves it. The first form names the

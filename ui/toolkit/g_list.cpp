@@ -92,6 +92,8 @@ void GList::SetVirtual() {
 }
 
 void GList::SetNumItems(int count) {
+  // Items about to be reused or dropped must not keep a displaced place or alpha.
+  StopAllUIAnimation();
   if (!virtual_) {
     // A plain list grows or shrinks to that many default items now.
     count = std::max(0, count);
@@ -181,7 +183,56 @@ void GList::HandleVirtualRefresh() {
     if (isDisposed()) return;
   }
   laying_ = false;
+  if (_isDelay) {
+    InitListAnimation();
+    // Changes made by a renderer: the list stays hidden and tries again after the next refresh.
+    if (!pending_) _isDelay = false;
+  }
   onVirtualRefreshed.Call();
+}
+
+void GList::PlayUIAnimation(AnimOrientation orien, bool isFlip, float moveDistance, float delay,
+                            float ratio, float overshot, AnimUnitType unitType) {
+  StopAllUIAnimation();
+  if (!virtual_) {
+    GObject::PlayUIAnimation(orien, isFlip, moveDistance, delay, ratio, overshot, unitType);
+    return;
+  }
+  _aniDelay = delay;
+  SetAnimationSettings(orien, isFlip, moveDistance, kShowAnimationDuration / ratio, overshot);
+  _isDelay = true;
+  _isShowAnimation = true;
+  animatesOwnChildren_ = true;
+  _animationCompList.clear();
+  _unitType = ScrollsVertically(layout_) ? AnimUnitType::Row : AnimUnitType::Column;
+  InitListAnimation();
+}
+
+void GList::InitListAnimation() {
+  ScrollPane* pane = scrollPane();
+  if (pane == nullptr) return;
+  const engine::Vector2 itemSize = VirtualItemSize();
+  int perLine = 1;
+  if (_unitType == AnimUnitType::Row) {
+    perLine = ItemsPerLine(pane->viewWidth(), itemSize.x, float(columnGap_));
+  } else if (_unitType == AnimUnitType::Column) {
+    perLine = ItemsPerLine(pane->viewHeight(), itemSize.y, float(lineGap_));
+  }
+  SetVisible(true);
+  StartAnimationTimer();
+  int counted = 0;
+  for (const auto& child : GetChildren()) {
+    if (foldInvisibleItems && !child->visible()) continue;
+    const float delay = _aniDelay * kShowAnimationStagger * static_cast<float>(counted / perLine);
+    ++counted;
+    // Items still to be made or rendered: they start after the refresh.
+    if (pending_) {
+      SetVisible(false);
+      continue;
+    }
+    InitUIAnimation(child.get(), delay);
+    _isDelay = false;
+  }
 }
 
 void GList::UpdateLayout() {

@@ -60,6 +60,15 @@ class GList : public GComponent {
   // Run by the stage: shows the items of the view and renders them.
   void HandleVirtualRefresh();
 
+  // A virtual list animates its items (again after the next refresh, when its items are made),
+  // a row (single column, rows) or a column (single row, columns) of them sharing one delay; a
+  // list that is not virtual animates itself.
+  void PlayUIAnimation(AnimOrientation orien, bool isFlip, float moveDistance, float delay,
+                       float ratio, float overshot, AnimUnitType unitType) override;
+  using GObject::PlayUIAnimation;
+  // Starts the items' animations, or hides the list while its items are not made yet.
+  void InitListAnimation();
+
   // Items per line for a view of `view` units and items of `item` plus `gap`; an item size plus
   // gap of 0 or less counts one item per line.
   static int ItemsPerLine(float view, float item, float gap);
@@ -86,6 +95,12 @@ class GList : public GComponent {
   bool virtual_ = false;
   bool pending_ = false;
   bool laying_ = false;
+
+  float _aniDelay = 0;
+  // An animation waits for the next virtual refresh.
+  bool _isDelay = false;
+  bool _isShowAnimation = false;
+  AnimUnitType _unitType = AnimUnitType::None;
 };
 
 }  // namespace Loomkit

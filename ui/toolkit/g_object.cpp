@@ -5,9 +5,12 @@
 
 namespace Loomkit {
 
-GObject::GObject() : relations_(this) {}
+// The timer is taken off in the destructor and Dispose, so the step never outlives the object.
+GObject::GObject()
+    : aniCallback([this](const reflect::Value&) { AniUpdate(); }), relations_(this) {}
 
 GObject::~GObject() {
+  StopAnimationTimer();
   if (displayObject_) {
     displayObject_->owner = nullptr;
     displayObject_->Dispose();
@@ -46,6 +49,8 @@ void GObject::SetSize(float width, float height) {
 
 void GObject::SetPivot(float x, float y) {
   pivot_ = {x, y};
+  // In group mode the pivot is the group's; the object's own comes back when it leaves it.
+  if (!isFromGroup) normalPivot = pivot_;
   ApplyPivot();
 }
 
@@ -53,26 +58,61 @@ void GObject::ApplyPivot() {
   if (displayObject_) displayObject_->SetPivot({pivot_.x * width_, pivot_.y * height_});
 }
 
-void GObject::SetScale(float x, float y) {
+void GObject::ChangeProperty(bool fromGroup) {
+  if (fromGroup == isFromGroup) return;
+  const engine::Vector2 target = fromGroup ? groupPivot : normalPivot;
+  // The content origin lies at position + pivot x size x (1 - scale): the position takes up the
+  // pivot's move so that the origin stays put.
+  const float shiftX = (target.x - pivot_.x) * width_ * (scaleX_ - 1);
+  const float shiftY = (target.y - pivot_.y) * height_ * (scaleY_ - 1);
+  (fromGroup ? normalPosition : groupPosition) = position();
+  isFromGroup = fromGroup;
+  pivot_ = target;
+  x_ += shiftX;
+  y_ += shiftY;
+  (fromGroup ? groupPosition : normalPosition) = position();
+  if (displayObject_) {
+    displayObject_->SetPlacement(x_, y_, scaleX_, scaleY_, rotation_, rotationX_, rotationY_,
+                                 {pivot_.x * width_, pivot_.y * height_});
+  }
+}
+
+void GObject::SetScale(float x, float y, bool fromGroup) {
+  ChangeProperty(fromGroup);
   scaleX_ = x;
   scaleY_ = y;
   if (displayObject_) displayObject_->SetScale(x, y);
 }
 
-void GObject::SetRotation(float degrees) {
-  rotation_ = degrees;
-  if (displayObject_) displayObject_->SetRotation(degrees);
+void GObject::SetSkew(engine::Vector2 value, bool fromGroup) {
+  ChangeProperty(fromGroup);
+  skew_ = value;
 }
 
-void GObject::SetRotationX(float degrees) {
-  rotationX_ = degrees;
+void GObject::SetRotationZ(float value, bool fromGroup) {
+  ChangeProperty(fromGroup);
+  HandleRotationChanged(0, 0, value - rotation_);
+  rotation_ = value;
+  if (displayObject_) displayObject_->SetRotation(value);
+}
+
+void GObject::SetRotationX(float value, bool fromGroup) {
+  ChangeProperty(fromGroup);
+  HandleRotationChanged(value - rotationX_, 0, 0);
+  rotationX_ = value;
   if (displayObject_) displayObject_->SetRotationXY(rotationX_, rotationY_);
 }
 
-void GObject::SetRotationY(float degrees) {
-  rotationY_ = degrees;
+void GObject::SetRotationY(float value, bool fromGroup) {
+  ChangeProperty(fromGroup);
+  HandleRotationChanged(0, value - rotationY_, 0);
+  rotationY_ = value;
   if (displayObject_) displayObject_->SetRotationXY(rotationX_, rotationY_);
 }
+
+void GObject::HandleRotationChanged(float, float, float) {}
+
+void GObject::refreshText(const ItemDescription&, std::size_t) {}
 
 void GObject::SetAlpha(float alpha) {
   alpha_ = alpha;
@@ -127,6 +167,9 @@ void GObject::Dispose() {
   RemoveFromParent();
   relations_.ClearAll();
   group_.reset();
+  StopAnimationTimer();
+  _animationCompList.clear();
+  _uiAnimationFinishCallback = nullptr;
   onClick.Clear();
   onPositionChanged.Clear();
   onSizeChanged.Clear();

@@ -24,9 +24,29 @@ const std::shared_ptr<GRoot>& GRoot::sharedInst() {
 void GRoot::ApplyContentScaleFactor() {
   const Stage& stage = Stage::inst();
   const float factor = UIContentScaler::scaleFactor;
-  SetSize(std::ceil(static_cast<float>(stage.stageWidth()) / factor),
-          std::ceil(static_cast<float>(stage.stageHeight()) / factor));
+  SetSize(std::ceil(static_cast<float>(stage.stageWidth()) / factor - 2 * leftOffset_),
+          std::ceil(static_cast<float>(stage.stageHeight()) / factor - 2 * topOffset()));
   SetScale(factor, factor);
+}
+
+float GRoot::topOffset() const {
+  return physicalTopOffset_ / UIContentScaler::scaleFactor;
+}
+
+void GRoot::SetLeftOffset(float value) {
+  if (value == leftOffset_) return;
+  leftOffset_ = value;
+  ApplyContentScaleFactor();
+}
+
+void GRoot::SetPhysicalTopOffset(float value) {
+  if (value == physicalTopOffset_) return;
+  physicalTopOffset_ = value;
+  if (UIContentScaler* scaler = UIContentScaler::instance.get()) {
+    scaler->physicalTopOffset = value;
+    scaler->ApplyChange();
+  }
+  ApplyContentScaleFactor();
 }
 
 void GRoot::ShowWindow(const std::shared_ptr<Window>& window) {

@@ -25,6 +25,7 @@
 #include "ui/toolkit/scroll_pane.h"
 #include "ui/toolkit/stage.h"
 #include "ui/toolkit/timers.h"
+#include "ui/toolkit/typing_effect.h"
 #include "ui/toolkit/ui_config.h"
 #include "ui/toolkit/ui_package.h"
 #include "ui/toolkit/ui_panel.h"
@@ -147,6 +148,18 @@ void RegisterObjects(reflect::Registry& registry) {
       .Value("Width", RelationType::Width)
       .Value("Height", RelationType::Height)
       .Value("Size", RelationType::Size);
+  reflect::Enum<AnimOrientation>("Loomkit.AnimOrientation", registry)
+      .Value("Horizontal", AnimOrientation::Horizontal)
+      .Value("Vertical", AnimOrientation::Vertical)
+      .Value("HorizontalBackOut", AnimOrientation::HorizontalBackOut)
+      .Value("VerticalBackOut", AnimOrientation::VerticalBackOut)
+      .Value("Alpha", AnimOrientation::Alpha)
+      .Value("FreeTrans", AnimOrientation::FreeTrans);
+  reflect::Enum<AnimUnitType>("Loomkit.AnimUnitType", registry)
+      .Value("None", AnimUnitType::None)
+      .Value("Row", AnimUnitType::Row)
+      .Value("Column", AnimUnitType::Column)
+      .Value("Cell", AnimUnitType::Cell);
   reflect::Class<GObject>("Loomkit.GObject", registry)
       .Base<EventDispatcher>()
       .Constructor<>()
@@ -163,18 +176,57 @@ void RegisterObjects(reflect::Registry& registry) {
                 [](GObject& o, engine::Vector2 size) { o.SetSize(size.x, size.y); })
       .Property("scale", &GObject::scale,
                 [](GObject& o, engine::Vector2 scale) { o.SetScale(scale.x, scale.y); })
-      .Property("skew", &GObject::skew, &GObject::SetSkew)
+      .Property("skew", &GObject::skew, [](GObject& o, engine::Vector2 skew) { o.SetSkew(skew); })
       .Property("perspective", &GObject::perspective, &GObject::SetPerspective)
       .Property("width", &GObject::width, &GObject::SetWidth)
       .Property("height", &GObject::height, &GObject::SetHeight)
       .Method("SetSize", &GObject::SetSize)
       .Method("SetPivot", &GObject::SetPivot)
-      .Method("SetScale", &GObject::SetScale)
-      .Property("scaleX", &GObject::scaleX)
-      .Property("scaleY", &GObject::scaleY)
+      .Method("SetScale", [](GObject& o, float x, float y) { o.SetScale(x, y); })
+      .Method("SetScale",
+              [](GObject& o, float x, float y, bool fromGroup) { o.SetScale(x, y, fromGroup); })
+      .Method("SetSkew", [](GObject& o, engine::Vector2 value,
+                            bool fromGroup) { o.SetSkew(value, fromGroup); })
+      .Method("SetRotationX",
+              [](GObject& o, float value, bool fromGroup) { o.SetRotationX(value, fromGroup); })
+      .Method("SetRotationY",
+              [](GObject& o, float value, bool fromGroup) { o.SetRotationY(value, fromGroup); })
+      .Method("SetRotationZ", &GObject::SetRotationZ)
+      .Method("ChangeProperty", &GObject::ChangeProperty)
+      .Property("scaleX", &GObject::scaleX, &GObject::SetScaleX)
+      .Property("scaleY", &GObject::scaleY, &GObject::SetScaleY)
       .Property("rotation", &GObject::rotation, &GObject::SetRotation)
-      .Property("rotationX", &GObject::rotationX, &GObject::SetRotationX)
-      .Property("rotationY", &GObject::rotationY, &GObject::SetRotationY)
+      .Property("rotationX", &GObject::rotationX,
+                [](GObject& o, float degrees) { o.SetRotationX(degrees); })
+      .Property("rotationY", &GObject::rotationY,
+                [](GObject& o, float degrees) { o.SetRotationY(degrees); })
+      .Field("originAlpha", &GObject::originAlpha)
+      .Field("groupPosition", &GObject::groupPosition)
+      .Field("groupPivot", &GObject::groupPivot)
+      .Field("normalPosition", &GObject::normalPosition)
+      .Field("normalPivot", &GObject::normalPivot)
+      .Field("isFromGroup", &GObject::isFromGroup)
+      .Field("relationOffset", &GObject::relationOffset)
+      .Method("PlayUIAnimation",
+              [](GObject& o, std::vector<std::shared_ptr<GObject>> compList, AnimOrientation orien,
+                 bool isFlip, float moveDistance, float delay, float ratio, float overshot,
+                 AnimUnitType unitType) {
+                o.PlayUIAnimation(compList, orien, isFlip, moveDistance, delay, ratio, overshot,
+                                  unitType);
+              })
+      .Method("PlayUIAnimation",
+              [](GObject& o, AnimOrientation orien, bool isFlip, float moveDistance, float delay,
+                 float ratio, float overshot, AnimUnitType unitType) {
+                o.PlayUIAnimation(orien, isFlip, moveDistance, delay, ratio, overshot, unitType);
+              })
+      .Method("PlayTween",
+              [](GObject& o, std::vector<std::shared_ptr<GObject>> compList,
+                 std::vector<engine::Vector3> targetPosList, float duration, float delay,
+                 lua::Delegate<void()> callback) {
+                o.PlayTween(compList, targetPosList, duration, delay,
+                            callback ? PlayCompleteCallback(callback) : nullptr);
+              })
+      .Method("StopAllUIAnimation", &GObject::StopAllUIAnimation)
       .Property("alpha", &GObject::alpha, &GObject::SetAlpha)
       .Property("visible", &GObject::visible, &GObject::SetVisible)
       .Property("touchable", &GObject::touchable, &GObject::SetTouchable)
@@ -320,7 +372,10 @@ void RegisterLeaves(reflect::Registry& registry) {
       .StaticProperty("inst", [] { return GRoot::sharedInst(); })
       .Method("ShowWindow", &GRoot::ShowWindow)
       .Method("HideWindow", &GRoot::HideWindow)
-      .Method("ApplyContentScaleFactor", &GRoot::ApplyContentScaleFactor);
+      .Method("ApplyContentScaleFactor", &GRoot::ApplyContentScaleFactor)
+      .Property("leftOffset", &GRoot::leftOffset, &GRoot::SetLeftOffset)
+      .Property("physicalTopOffset", &GRoot::physicalTopOffset, &GRoot::SetPhysicalTopOffset)
+      .Property("topOffset", &GRoot::topOffset);
 }
 
 void RegisterServices(reflect::Registry& registry) {
@@ -331,7 +386,28 @@ void RegisterServices(reflect::Registry& registry) {
       .Property("stageWidth", &Stage::stageWidth)
       .Property("stageHeight", &Stage::stageHeight)
       .Property("onStageResized", [](Stage& s) { return &s.onStageResized; })
-      .Property("afterUpdate", [](Stage& s) { return &s.afterUpdate; });
+      .Property("afterUpdate", [](Stage& s) { return &s.afterUpdate; })
+      // Write-only for scripts: reading gives nil.
+      .Property(
+          "screenSizeChangedCB", [](const Stage&) { return reflect::Value(); },
+          [](Stage& s, lua::Delegate<void()> callback) {
+            s.screenSizeChangedCB = callback ? std::function<void()>(callback) : nullptr;
+          });
+  // Not a row of the binding list: scripts reach it through the generic access.
+  reflect::Class<TypingEffect>("Loomkit.TypingEffect", registry)
+      .Constructor<std::shared_ptr<GTextField>>()
+      .Method("Start", [](TypingEffect& effect) { effect.Start(); })
+      .Method("Start",
+              [](TypingEffect& effect, lua::Delegate<void(bool)> endEvent,
+                 lua::Delegate<void(int)> printEvent) {
+                effect.Start(endEvent ? Mox::Dravel::ActionBool(endEvent) : nullptr,
+                             printEvent ? Mox::Dravel::ActionInt(printEvent) : nullptr);
+              })
+      .Method("Print", &TypingEffect::Print)
+      .Method("PrintAll", &TypingEffect::PrintAll)
+      .Method("Cancel", &TypingEffect::Cancel)
+      .Property("printedText", &TypingEffect::printedText)
+      .Property("isPrinting", &TypingEffect::isPrinting);
   reflect::Class<Timers>("Loomkit.Timers", registry)
       .StaticProperty("inst", [] { return &Timers::inst(); })
       .StaticField("catchCallbackExceptions", &Timers::catchCallbackExceptions)

@@ -96,6 +96,65 @@ TEST_F(LoomkitScriptTest, ScriptHandlersAreRemovedByTheFunctionThatAddedThem) {
   EXPECT_EQ(results[1], Value(true));
 }
 
+TEST_F(LoomkitScriptTest, AScriptAnimatesAListsItemsAndTweensThemOnFromTheFinish) {
+  const auto started = Host().DoString(R"(
+    local Loomkit = host.Loomkit
+    list = Loomkit.GList()
+    Loomkit.GRoot.inst:AddChild(list)
+    for i = 1, 3 do
+      local item = Loomkit.GComponent()
+      item:SetSize(50, 20)
+      list:AddChild(item)
+    end
+    list:PlayUIAnimation(list:GetChildren(), Loomkit.AnimOrientation.Vertical, true, 30, 1, 1, 0,
+                         Loomkit.AnimUnitType.None)
+    tweened = false
+    return list:GetChildAt(0).y, list:GetChildAt(2).alpha
+  )",
+                                       "animate.lua");
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_EQ(started[0], Value(-30.0)) << "flipped: 30 above its place";
+  EXPECT_EQ(started[1], Value(0.0));
+  for (int frame = 0; frame < 15; ++frame) Step();
+  EXPECT_EQ(Eval("return list:GetChildAt(0).y"), Value(0.0));
+  EXPECT_EQ(Eval("return list:GetChildAt(1).y"), Value(20.0));
+  Host().DoString(R"(
+    local items = list:GetChildren()
+    list:PlayTween(items, {host.engine.Vector3(5, 6, 0.5)}, 0.05, 0, function() tweened = true end)
+  )",
+                  "tween.lua");
+  for (int frame = 0; frame < 4; ++frame) Step();
+  EXPECT_EQ(Eval("return tweened"), Value(true));
+  EXPECT_EQ(Eval("return list:GetChildAt(0).x"), Value(5.0));
+  EXPECT_EQ(Eval("return list:GetChildAt(0).alpha"), Value(0.5));
+  Host().DoString(R"(
+    list:PlayUIAnimation(host.Loomkit.AnimOrientation.Horizontal, false, 40, 0, 1, 0,
+                         host.Loomkit.AnimUnitType.None)
+    list:StopAllUIAnimation()
+  )",
+                  "stop.lua");
+  EXPECT_EQ(Eval("return list.x"), Value(0.0));
+  EXPECT_EQ(Eval("return list.alpha"), Value(1.0));
+}
+
+TEST_F(LoomkitScriptTest, AScriptRunsTheTypewriterThroughTheGenericAccess) {
+  Host().DoString(R"(
+    local label = host.Loomkit.GTextField()
+    label.text = 'ab\nc'
+    host.Loomkit.GRoot.inst:AddChild(label)
+    effect = host.typeof('Loomkit.TypingEffect')(label)
+    lines, ended = {}, false
+    effect:Start(function(ok) ended = ok end, function(line) lines[#lines + 1] = line end)
+    effect:PrintAll(0)
+  )",
+                  "typing.lua");
+  EXPECT_EQ(Eval("return effect.printedText"), Value("a"));
+  for (int frame = 0; frame < 3; ++frame) Step();
+  EXPECT_EQ(Eval("return table.concat(lines, ',')"), Value("1,2"));
+  EXPECT_EQ(Eval("return ended"), Value(true));
+  EXPECT_EQ(Eval("return effect.printedText"), Value("ab\nc"));
+}
+
 TEST_F(LoomkitScriptTest, GetComponentFindsARegisteredTypeByItsFullName) {
   engine::GameObject* object = engine::GameObject::Create("Layer");
   object->AddComponent<UIPanel>();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/toolkit/g_component.h"
+#include "ui/toolkit/g_group.h"
 #include "ui/toolkit/g_object.h"
 
 namespace Loomkit {
@@ -53,7 +54,7 @@ void Relations::OnTargetMoved(const GObject* target, float dx, float dy) {
         break;
     }
   }
-  if (moveX != 0 || moveY != 0) owner_->SetXY(owner_->x() + moveX, owner_->y() + moveY);
+  MoveOwner(moveX, moveY);
 }
 
 void Relations::OnTargetResized(const GObject* target, float dw, float dh) {
@@ -90,7 +91,16 @@ void Relations::OnTargetResized(const GObject* target, float dw, float dh) {
   if (growX != 0 || growY != 0) {
     owner_->SetSize(owner_->width() + growX, owner_->height() + growY);
   }
-  if (moveX != 0 || moveY != 0) owner_->SetXY(owner_->x() + moveX, owner_->y() + moveY);
+  MoveOwner(moveX, moveY);
+}
+
+void Relations::MoveOwner(float dx, float dy) {
+  if (dx == 0 && dy == 0) return;
+  owner_->SetXY(owner_->x() + dx, owner_->y() + dy);
+  // Effects that place the object add what its relations moved it by.
+  owner_->relationOffset.x += dx;
+  owner_->relationOffset.y += dy;
+  if (auto* group = dynamic_cast<GGroup*>(owner_)) group->PassRelationOffset();
 }
 
 }  // namespace Loomkit

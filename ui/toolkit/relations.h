@@ -45,6 +45,8 @@ class Relations {
 
   void OnTargetMoved(const GObject* target, float dx, float dy);
   void OnTargetResized(const GObject* target, float dw, float dh);
+  // Moves the owner by what its relations ask and counts it in its relationOffset.
+  void MoveOwner(float dx, float dy);
 
   GObject* owner_;
   std::vector<Item> items_;

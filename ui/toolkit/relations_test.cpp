@@ -100,6 +100,57 @@ TEST_F(ToolkitObjectsTest, GroupMovesItsMembers) {
   EXPECT_EQ(ChildNames(parent->displayObject()->gameObject()).size(), 3u) << "no engine object";
 }
 
+TEST_F(ToolkitObjectsTest, RelationsCountWhatTheyMovedTheOwnerByInItsRelationOffset) {
+  struct Case {
+    RelationType type;
+    engine::Vector2 afterMove;    // the target moves by (10, 20)
+    engine::Vector2 afterResize;  // then grows by (40, 60)
+  };
+  const Case cases[] = {
+      {RelationType::Left, {10, 0}, {10, 0}},   {RelationType::Center, {10, 0}, {30, 0}},
+      {RelationType::Right, {10, 0}, {50, 0}},  {RelationType::Top, {0, 20}, {0, 20}},
+      {RelationType::Middle, {0, 20}, {0, 50}}, {RelationType::Bottom, {0, 20}, {0, 80}},
+      {RelationType::Size, {0, 0}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    auto parent = std::make_shared<GComponent>();
+    auto target = Box(0, 0, 50, 50);
+    auto follower = Box(100, 100, 30, 30);
+    parent->AddChild(target);
+    parent->AddChild(follower);
+    follower->AddRelation(target, c.type);
+    target->SetXY(10, 20);
+    EXPECT_EQ(follower->relationOffset, c.afterMove) << int(c.type);
+    target->SetSize(90, 110);
+    EXPECT_EQ(follower->relationOffset, c.afterResize) << int(c.type);
+    // Moves of its own are not the relations'.
+    follower->SetXY(0, 0);
+    EXPECT_EQ(follower->relationOffset, c.afterResize) << int(c.type);
+  }
+}
+
+TEST_F(ToolkitObjectsTest, GroupPassesItsRelationOffsetToItsMembers) {
+  auto parent = std::make_shared<GComponent>();
+  auto target = Box(0, 0, 50, 50);
+  auto group = std::make_shared<GGroup>();
+  auto member = Box(100, 100, 10, 10);
+  auto outsider = Box(200, 100, 10, 10);
+  for (const auto& child :
+       {std::static_pointer_cast<GObject>(target), std::static_pointer_cast<GObject>(group),
+        std::static_pointer_cast<GObject>(member), std::static_pointer_cast<GObject>(outsider)}) {
+    parent->AddChild(child);
+  }
+  member->SetGroup(group);
+  group->AddRelation(target, RelationType::Right);
+  target->SetSize(80, 50);
+  EXPECT_EQ(group->relationOffset, (engine::Vector2{30, 0}));
+  EXPECT_EQ(member->relationOffset, (engine::Vector2{30, 0}));
+  EXPECT_EQ(member->x(), 130) << "moved with the group";
+  target->SetXY(5, 0);
+  EXPECT_EQ(member->relationOffset, (engine::Vector2{35, 0}));
+  EXPECT_EQ(outsider->relationOffset, (engine::Vector2{0, 0}));
+}
+
 TEST_F(ToolkitObjectsTest, ButtonShowsItsTitleAndIconThroughItsChildren) {
   WriteUIPackage("Kit", R"({"images": ["on.png", "off.png"], "components": [
       {"name": "Button", "type": "button", "width": 80, "height": 30, "children": [

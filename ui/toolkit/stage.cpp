@@ -119,13 +119,21 @@ void Stage::HandleScreenSizeChanged(int width, int height) {
   width_ = width;
   height_ = height;
   if (onStageResized.Call()) return;
-  if (UIContentScaler* scaler = UIContentScaler::instance.get()) scaler->ApplyChange();
+  // The root keeps its own inset: setting the same value again does not reach the scaler.
+  if (UIContentScaler* scaler = UIContentScaler::instance.get()) {
+    scaler->physicalTopOffset = 0;
+    scaler->ApplyChange();
+  }
   if (root_) root_->ApplyContentScaleFactor();
   const std::vector<UIPanel*> snapshot = panels_;
   for (UIPanel* panel : snapshot) {
     if (std::find(panels_.begin(), panels_.end(), panel) != panels_.end()) {
       panel->HandleScreenSizeChanged();
     }
+  }
+  if (screenSizeChangedCB) {
+    const std::function<void()> changed = screenSizeChangedCB;
+    changed();
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,8 +33,8 @@ class StageEngine final : public engine::Behaviour {
 // (again once the engine destroyed the last one). Once a frame, in the engine's AfterUpdate
 // phase, it steps: the pointer (clicks), pending virtual list refreshes, timers, render targets,
 // then afterUpdate. A screen of another size makes it resize: onStageResized is raised, and
-// unless a handler prevented it, the content scaler, the root and the panels follow. Main
-// thread only.
+// unless a handler prevented it, the content scaler (its insets cleared), the root and the
+// panels follow, and then screenSizeChangedCB is called. Main thread only.
 class Stage : public EventDispatcher {
  public:
   static constexpr const char* kObjectName = "Stage";
@@ -73,6 +74,9 @@ class Stage : public EventDispatcher {
 
   // A screen size change, as the step notices it.
   void HandleScreenSizeChanged(int width, int height);
+
+  // Called after the stage has handled a screen-size change.
+  std::function<void()> screenSizeChangedCB;
 
   EventListener onStageResized{this, "onStageResized"};
   EventListener afterUpdate{this, "afterUpdate"};

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string_view>
 
+#include "ui/toolkit/package_descriptor.h"
+
 namespace Loomkit {
 namespace {
 
@@ -84,6 +86,21 @@ std::optional<std::string> TranslationHelper::Get(const std::string& key) {
   auto found = strings().find(key);
   if (found == strings().end()) return std::nullopt;
   return found->second;
+}
+
+std::string TranslationHelper::TextKey(const ItemDescription& component, std::size_t index) {
+  return component.name + "-" + component.children[index].name;
+}
+
+std::string TranslationHelper::TranslateText(const ItemDescription& component, std::size_t index) {
+  if (index >= component.children.size()) return {};
+  return Get(TextKey(component, index)).value_or(component.children[index].text);
+}
+
+std::optional<std::string> TranslationHelper::TranslateSelectedText(
+    const ItemDescription& component, std::size_t index) {
+  if (index >= component.children.size()) return std::nullopt;
+  return Get(TextKey(component, index) + "-selected");
 }
 
 }  // namespace Loomkit

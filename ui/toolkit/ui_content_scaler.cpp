@@ -18,18 +18,20 @@ void UIContentScaler::OnDestroy() {
 
 void UIContentScaler::ApplyChange() {
   const float screenWidth = static_cast<float>(engine::Screen::width());
-  const float screenHeight = static_cast<float>(engine::Screen::height());
+  const float height = static_cast<float>(engine::Screen::height()) - 2 * physicalTopOffset;
   float factor = constantScaleFactor;
+  if (scaleMode == ScaleMode::ScaleWithScreenSize) factor = scaleFactor;
+  // Insets that leave no height keep the last factor and adapterScale.
   if (scaleMode == ScaleMode::ScaleWithScreenSize && designResolutionX != 0 &&
-      designResolutionY != 0) {
+      designResolutionY != 0 && height > 0) {
     float designX = static_cast<float>(designResolutionX);
     float designY = static_cast<float>(designResolutionY);
     // A portrait design on a landscape screen (or the reverse) is matched turned.
-    if ((screenWidth > screenHeight) != (designX > designY) && screenWidth != screenHeight) {
+    if ((screenWidth > height) != (designX > designY) && screenWidth != height) {
       std::swap(designX, designY);
     }
     const float byWidth = screenWidth / designX;
-    const float byHeight = screenHeight / designY;
+    const float byHeight = height / designY;
     switch (screenMatchMode) {
       case ScreenMatchMode::MatchWidth:
         factor = byWidth;
@@ -41,8 +43,9 @@ void UIContentScaler::ApplyChange() {
         factor = std::min(byWidth, byHeight);
         break;
     }
-  } else if (scaleMode == ScaleMode::ScaleWithScreenSize) {
-    factor = scaleFactor;
+    const engine::Camera* camera = Stage::hasInstance() ? Stage::inst().camera() : nullptr;
+    const float cameraSize = camera ? camera->orthographicSize() : Stage::kDefaultCameraSize;
+    adapterScale = 2 * cameraSize * factor / height;
   }
   scaleFactor = std::min(factor, kMaxScaleFactor);
   if (Stage::hasInstance()) GRoot::inst().ApplyContentScaleFactor();

@@ -105,9 +105,15 @@ TEST_F(UIScriptsTest, AScriptAddsAPackageInItsLanguageAndShapesAButtonByAMask) {
     button:UpdateTouchArea('ui://btn')
     local mask = Loomkit.PixelHitTestMgr.inst:GetPixelHitTest('any', 'btn.png')
     hits = tostring(mask:HitTest(8, 4, 7, 1)) .. ' ' .. tostring(mask:HitTest(8, 4, 0, 2))
+    Loomkit.GRoot.inst:PlayUIAnimation({button}, Loomkit.AnimOrientation.Vertical, false, 50, 1, 1,
+                                       0, Loomkit.AnimUnitType.None)
+    started = button.y .. ' ' .. button.alpha
   )",
                   "test");
-  Step(3);
+  Step(10);
+  EXPECT_EQ(Eval("return started"), Value("100.0 0.0"));
+  EXPECT_EQ(Eval("return button.y .. ' ' .. button.alpha"), Value("50.0 1.0"))
+      << "slid up into its place";
   EXPECT_EQ(UIPackage::GetByName("cn_main")->GetItemByName("atlas0")->texture->texPath,
             "LOOM/en_main/en_main_atlas0.png");
   // English's title is twice as large as the default one.

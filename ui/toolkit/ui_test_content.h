@@ -43,6 +43,7 @@ class UIContentTest : public Mox::Dravel::AssetContentTest {
     Timers::inst().Clear();
     FontManager::ClearFontCache();
     UIContentScaler::scaleFactor = 1;
+    UIContentScaler::adapterScale = 0;
   }
 
   // A UI package source folder: its description and PNG images of the given sizes.

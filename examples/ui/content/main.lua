@@ -1,6 +1,7 @@
 -- The UI example: a package with its common package loaded asynchronously and shown on the
--- root, a package of the default language shown in English, a pixel mask pack that shapes a
--- button's touch area, a sprite-sheet object and the quality level. Everything is logged.
+-- root, its list rows animated into place, a package of the default language shown in English,
+-- a pixel mask pack that shapes a button's touch area, a sprite-sheet object and the quality
+-- level. Everything is logged.
 local Debug = host.engine.Debug
 local Application = host.engine.Application
 local Loomkit = host.Loomkit
@@ -8,11 +9,21 @@ local UIPackage = Loomkit.UIPackage
 local Dravel = host.Mox.Dravel
 
 local QUIT_AFTER_FRAMES = 20
+local ANIMATED_AFTER_FRAMES = 15
 local frames = 0
 local main
+local rows = {}
 
 local function log(text)
   Debug.Log("ui: " .. text)
+end
+
+local function logRows(label)
+  local placed = {}
+  for i, row in ipairs(rows) do
+    placed[i] = string.format("(y %g, alpha %g)", row.y, row.alpha)
+  end
+  log(label .. ": " .. table.concat(placed, " "))
 end
 
 local function showLoginMain(name, package)
@@ -26,6 +37,11 @@ local function showLoginMain(name, package)
     list:AddItemFromPool():GetChild("label").text = "row " .. i
   end
   log("list has " .. list.numChildren .. " rows")
+  -- The rows slide up 50 units into their places, each 0.03 s after the one before.
+  rows = list:GetChildren()
+  list:PlayUIAnimation(rows, Loomkit.AnimOrientation.Vertical, false, 50, 1, 1, 0,
+                       Loomkit.AnimUnitType.None)
+  logRows("list rows start")
 
   local masks = Loomkit.PixelHitTestMgr.inst
   masks:loadConfig("LOOM/common/pixels.bytes", function(ok)
@@ -74,6 +90,7 @@ end
 
 function update()
   frames = frames + 1
+  if frames == ANIMATED_AFTER_FRAMES then logRows("list rows after the animation") end
   if frames == QUIT_AFTER_FRAMES then Application.Quit() end
 end
 
