@@ -19,6 +19,10 @@ class GComponent;
 class GoWrapper;
 }  // namespace Loomkit
 
+namespace sequencer {
+class SignalAsset;
+}  // namespace sequencer
+
 namespace Vexel {
 class VexelUnit;
 }  // namespace Vexel
@@ -79,6 +83,8 @@ using PacketDownloadCallback = std::function<void(bool isSuccess, const std::str
                                                   const ABInfo& abInfo, const std::string& error)>;
 using PacketStateChangeCallback = std::function<void(int state, const std::any& param)>;
 using EffectCreateCallback = std::function<void(Vexel::VexelUnit* unit)>;
+using SignalReceiveCallback =
+    std::function<void(const std::string& name, sequencer::SignalAsset* signalAsset)>;
 
 using PbGenerateFinishCallback = std::function<void()>;
 using PbGenerateCallback =

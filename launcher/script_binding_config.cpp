@@ -170,7 +170,7 @@ std::vector<Entry> BuildEntries() {
       {"Shape", "Loomkit.Shape", true},
       {"AnimOrientation", "Loomkit.AnimOrientation", true},
       {"AnimUnitType", "Loomkit.AnimUnitType", true},
-      {"PixelHitTestMgr", "Loomkit.PixelHitTestMgr", false},
+      {"PixelHitTestMgr", "Loomkit.PixelHitTestMgr", true},
       {"UIConfig", "Loomkit.UIConfig", true},
   };
   for (const auto& row : toolkit) {

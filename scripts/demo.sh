@@ -2,8 +2,9 @@
 # Builds the release preset and runs the player on the example content, with the native
 # platform layer answering from the example's answers file. Then the post-processing example:
 # effects switched on from a script with values out of range, the stored values logged. Then
-# the platform SDK example against a loopback SDK server. Then the hot update example: the
-# player runs against a loopback content server that offers the next content build; it updates,
+# the UI example (packages, a language pair, a pixel mask pack, a sprite sheet). Then the
+# platform SDK example against a loopback SDK server. Then the hot update example: the player
+# runs against a loopback content server that offers the next content build; it updates,
 # restarts in place and runs the updated content.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,6 +28,21 @@ postfx=build/release/examples/postfx
 rm -rf "$postfx"
 "$bin/dravel-pack" examples/postfx "$postfx/shipped"
 "$bin/dravel-player" --data "$postfx/shipped" --persistent "$postfx/persistent" --frames 30
+
+# The UI example: its packages built by the UI packer and its pixel mask pack by flatc from the
+# pack's JSON form, packed with its scripts and sprite sheet.
+ui=build/release/examples/ui
+rm -rf "$ui"
+mkdir -p "$ui/content/LOOM/common"
+cp -R examples/ui/content/. "$ui/content/"
+for package in examples/ui/packages/*/; do
+  "$bin/dravel-ui-pack" "${package%/}" "$ui/content"
+done
+flatc -b -o "$ui" config_tables/schema/flat_pixels.fbs examples/ui/masks/pixels.json
+mv "$ui/pixels.bin" "$ui/content/LOOM/common/pixels.bytes"
+"$bin/dravel-pack" "$ui/content" "$ui/shipped"
+echo "== UI example"
+"$bin/dravel-player" --data "$ui/shipped" --persistent "$ui/persistent" --frames 30
 
 # The platform SDK example: configuration from the app package, the device id, a signature and
 # a role query answered by a loopback SDK server, whose root certificate the player trusts.

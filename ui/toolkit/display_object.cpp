@@ -247,15 +247,16 @@ void Container::ReleaseChildren() {
 
 DisplayObject* Container::HitTest(engine::Vector2 local) {
   if (!visible() || !touchable) return nullptr;
+  // A touch area bounds the children too: a shaped button is not hit through its title.
+  const bool inArea =
+      !hitArea || (ContainsLocal(local) && hitArea->HitTest(width(), height(), local.x, local.y));
+  if (!inArea) return nullptr;
   // Topmost first; a snapshot, as nothing here may change the list but cheaply guarded anyway.
   for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
     DisplayObject* child = it->get();
     if (DisplayObject* hit = child->HitTest(child->ParentToLocal(local))) return hit;
   }
-  if (hitArea) {
-    return ContainsLocal(local) && hitArea->HitTest(width(), height(), local.x, local.y) ? this
-                                                                                         : nullptr;
-  }
+  if (hitArea) return this;
   return opaque && ContainsLocal(local) ? this : nullptr;
 }
 

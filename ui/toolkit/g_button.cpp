@@ -1,6 +1,7 @@
 #include "ui/toolkit/g_button.h"
 
 #include "ui/toolkit/package_descriptor.h"
+#include "ui/toolkit/pixel_hit_test_mgr.h"
 #include "ui/toolkit/translation_helper.h"
 
 namespace Loomkit {
@@ -41,6 +42,15 @@ void GButton::ConstructExtension() {
   if (auto shown = titleObject_.lock(); shown && title_.empty()) title_ = shown->text();
   if (auto shown = iconObject_.lock(); shown && icon_.empty()) icon_ = shown->icon();
   Show();
+}
+
+void GButton::UpdateTouchArea() {
+  UpdateTouchArea(icon_, "");
+}
+
+void GButton::UpdateTouchArea(const std::string& name, const std::string& subKey) {
+  if (name.empty()) return;
+  rootContainer()->hitArea = PixelHitTestMgr::inst().GetPixelHitTest(name, subKey);
 }
 
 void GButton::refreshText(const ItemDescription& buffer, std::size_t beginPos) {

@@ -35,6 +35,12 @@ class GButton : public GComponent {
   // both through the current string table.
   void refreshText(const ItemDescription& buffer, std::size_t beginPos) override;
 
+  // The button answers touches only where the pixel mask that the name (and sub key) find is
+  // set; no mask found clears the touch area, an empty name leaves it. The first form names the
+  // mask by the icon url.
+  void UpdateTouchArea();
+  void UpdateTouchArea(const std::string& name, const std::string& subKey);
+
  private:
   void Show();
 

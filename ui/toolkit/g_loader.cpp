@@ -1,5 +1,7 @@
 #include "ui/toolkit/g_loader.h"
 
+#include "assets/asset_manager.h"
+#include "content_update/asset_packet_manager.h"
 #include "platform/engine/log.h"
 #include "ui/toolkit/ui_package.h"
 
@@ -34,10 +36,13 @@ void GLoader::ShowTexture(std::shared_ptr<NTexture> texture) {
 }
 
 void GLoader::SetExternalTexture(std::shared_ptr<NTexture> texture) {
-  if (isDisposed()) return;
   if (external_ && external_ != texture) FreeExternal(external_);
   external_ = texture;
   ShowTexture(std::move(texture));
+}
+
+void GLoader::SetErrorState() {
+  errorState_ = true;
 }
 
 void GLoader::LoadContent() {
@@ -91,7 +96,48 @@ void GLoader::LoadFromPackage(const std::string& itemURL, bool retry) {
 }
 
 void GLoader::LoadExternal() {
-  if (externalLoader) externalLoader(this);
+  LoadExternal(true);
+}
+
+void GLoader::LoadExternal(bool mayDownload) {
+  auto& packets = Mox::Dravel::AssetPacketManager::Instance();
+  std::weak_ptr<GObject> weak = weak_from_this();
+  if (packets.hasResDownloaded(url_)) {
+    Mox::Dravel::AssetManager::Instance().LoadAssetAsync<engine::Texture2D>(
+        url_, std::function<void(engine::Texture2D*, const std::string&)>(
+                  [weak](engine::Texture2D* texture, const std::string& key) {
+                    std::shared_ptr<GObject> alive = weak.lock();
+                    auto* loader = static_cast<GLoader*>(alive.get());
+                    // Nobody shows it any more: only its reference goes back.
+                    if (loader == nullptr || loader->isDisposed() || loader->url_ != key) {
+                      Mox::Dravel::AssetManager::Instance().ReleaseAsset(key, 1);
+                      return;
+                    }
+                    loader->OnExternalLoaded(texture, key);
+                  }));
+    return;
+  }
+  if (!mayDownload) {
+    SetErrorState();
+    return;
+  }
+  packets.downloadRes(url_, [weak, url = url_](bool success) {
+    std::shared_ptr<GObject> alive = weak.lock();
+    auto* loader = static_cast<GLoader*>(alive.get());
+    if (!success || loader == nullptr || loader->isDisposed() || loader->url_ != url) return;
+    loader->LoadExternal(false);
+  });
+}
+
+void GLoader::OnExternalLoaded(engine::Texture2D* texture, const std::string& key) {
+  if (texture == nullptr) {
+    Mox::Dravel::AssetManager::Instance().ReleaseAsset(key, 1);
+    SetErrorState();
+    return;
+  }
+  auto wrapped = std::make_shared<NTexture>(texture);
+  wrapped->HoldKey(key);
+  SetExternalTexture(std::move(wrapped));
 }
 
 void GLoader::FreeExternal(const std::shared_ptr<NTexture>& texture) {
@@ -99,6 +145,7 @@ void GLoader::FreeExternal(const std::shared_ptr<NTexture>& texture) {
 }
 
 void GLoader::ClearContent() {
+  errorState_ = false;
   if (external_) {
     FreeExternal(external_);
     external_.reset();

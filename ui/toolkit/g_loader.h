@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,7 +9,8 @@
 namespace Loomkit {
 
 // Shows what an url names: a package image or component ("ui://package/item"), or, for any
-// other url, what the external hook delivers. Main thread only.
+// other url, the texture of that asset key, downloaded first by the packet manager when its
+// content was left out of the build. Main thread only.
 class GLoader : public GObject {
  public:
   GLoader();
@@ -27,19 +27,25 @@ class GLoader : public GObject {
   // The component shown for a component url, or null.
   GComponent* component() const { return content_.get(); }
 
-  // Asked for an url that is not a package item: it answers with SetExternalTexture (at once or
-  // later; a disposed loader ignores the answer).
-  static inline std::function<void(GLoader* loader)> externalLoader;
-  void SetExternalTexture(std::shared_ptr<NTexture> texture);
+  // An external texture that could not be had: its asset was no texture, or its content was
+  // still missing after a download. Cleared by the next url.
+  bool errorState() const { return errorState_; }
 
   void Dispose() override;
 
  protected:
+  // The url is an asset key: its texture loads once the packet manager has its content.
   virtual void LoadExternal();
+  // Disposing the texture gives its key's reference back.
   virtual void FreeExternal(const std::shared_ptr<NTexture>& texture);
 
  private:
   void LoadContent();
+  // After a download the content must be there: asking again would download for ever.
+  void LoadExternal(bool mayDownload);
+  void OnExternalLoaded(engine::Texture2D* texture, const std::string& key);
+  void SetExternalTexture(std::shared_ptr<NTexture> texture);
+  void SetErrorState();
   // A package item url; one that names no item loads its package and tries once more when
   // that registers it under the url's package name.
   void LoadFromPackage(const std::string& itemURL, bool retry);
@@ -50,6 +56,7 @@ class GLoader : public GObject {
   std::shared_ptr<Image> image_;
   std::shared_ptr<GComponent> content_;
   std::shared_ptr<NTexture> external_;
+  bool errorState_ = false;
 };
 
 }  // namespace Loomkit

@@ -4,12 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "core/framework_delegates.h"
 #include "platform/engine/math.h"
 #include "ui/toolkit/display_object.h"
 #include "ui/toolkit/event_dispatcher.h"
 #include "ui/toolkit/relations.h"
 #include "ui/toolkit/timers.h"
 #include "ui/toolkit/ui_animation_types.h"
+
+namespace engine {
+class TextAsset;
+}  // namespace engine
+namespace lua {
+class LuaTable;
+}  // namespace lua
+namespace sequencer {
+class SequenceAsset;
+}  // namespace sequencer
 
 namespace Loomkit {
 
@@ -149,6 +160,18 @@ class GObject : public EventDispatcher, public std::enable_shared_from_this<GObj
   void InitUIAnimation(GObject* obj, float delay);
   // The timer's step: every object advances by the time since the owner's last step.
   void AniUpdate();
+
+  // Starts an effect on this object, named or from its description asset; the script table
+  // `assetManager` and the sequence asset are not used.
+  void addEffect(const std::string& effectName, const lua::LuaTable& assetManager,
+                 const Mox::Dravel::EffectCreateCallback& luaCallBack,
+                 const Mox::Dravel::SignalReceiveCallback& signalReceiveCallback,
+                 const lua::LuaTable& tb);
+  void addEffect(engine::TextAsset* textAsset, sequencer::SequenceAsset* playableAsset,
+                 const lua::LuaTable& assetManager,
+                 const Mox::Dravel::EffectCreateCallback& luaCallBack,
+                 const Mox::Dravel::SignalReceiveCallback& signalReceiveCallback,
+                 const lua::LuaTable& tb);
 
   void RemoveFromParent();
   // Leaves the parent, disposes the display object (its engine object goes at once) and lets go

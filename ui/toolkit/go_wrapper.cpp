@@ -1,5 +1,6 @@
 #include "ui/toolkit/go_wrapper.h"
 
+#include "assets/asset_manager.h"
 #include "platform/engine/transform.h"
 
 namespace Loomkit {
@@ -13,6 +14,15 @@ void GoWrapper::SetWrapTarget(engine::GameObject* target, bool /*cloneMaterial*/
   if (target == nullptr || own == nullptr) return;
   target->transform()->SetParent(own->transform(), false);
   target->transform()->SetLocalPosition({0, 0, 0});
+}
+
+void GoWrapper::Dispose() {
+  if (isDisposed()) return;
+  if (engine::GameObject* target = wrapTarget_.get()) {
+    Mox::Dravel::AssetManager::Instance().FreeGameObject(target);
+  }
+  wrapTarget_ = nullptr;
+  DisplayObject::Dispose();
 }
 
 }  // namespace Loomkit

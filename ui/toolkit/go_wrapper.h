@@ -18,6 +18,9 @@ class GoWrapper : public DisplayObject {
   void SetWrapTarget(engine::GameObject* target, bool cloneMaterial);
   engine::GameObject* wrapTarget() const { return wrapTarget_.get(); }
 
+  // The wrapped object goes through the asset facade's destroy, wherever it was moved to.
+  void Dispose() override;
+
  private:
   engine::Ref<engine::GameObject> wrapTarget_;
 };

@@ -20,6 +20,7 @@
 #include "ui/toolkit/g_text_field.h"
 #include "ui/toolkit/go_wrapper.h"
 #include "ui/toolkit/n_texture.h"
+#include "ui/toolkit/pixel_hit_test_mgr.h"
 #include "ui/toolkit/relations.h"
 #include "ui/toolkit/scroll_pane.h"
 #include "ui/toolkit/stage.h"
@@ -126,7 +127,9 @@ void RegisterDisplayObjects(reflect::Registry& registry) {
   reflect::Class<NTexture>("Loomkit.NTexture", registry)
       .Constructor<engine::Texture2D*>()
       .Constructor<engine::Texture2D*, engine::Rect>()
-      .StaticProperty("Empty", [] { return NTexture::Empty(); })
+      .StaticProperty(
+          "Empty", [] { return NTexture::Empty(); },
+          [](std::shared_ptr<NTexture> texture) { NTexture::SetEmpty(std::move(texture)); })
       .Property("nativeTexture", &NTexture::nativeTexture)
       .Property("width", &NTexture::width)
       .Property("height", &NTexture::height)
@@ -325,7 +328,13 @@ void RegisterLeaves(reflect::Registry& registry) {
       .Property("title", &GButton::title, &GButton::SetTitle)
       .Property("selectedTitle", &GButton::selectedTitle, &GButton::SetSelectedTitle)
       .Property("selectedIcon", &GButton::selectedIcon, &GButton::SetSelectedIcon)
-      .Property("selected", &GButton::selected, &GButton::SetSelected);
+      .Property("selected", &GButton::selected, &GButton::SetSelected)
+      .Method("UpdateTouchArea", [](GButton& b) { b.UpdateTouchArea(); })
+      .Method("UpdateTouchArea", [](GButton& b, std::string name) { b.UpdateTouchArea(name, ""); })
+      .Method("UpdateTouchArea",
+              [](GButton& b, std::string name, std::optional<std::string> subKey) {
+                b.UpdateTouchArea(name, subKey.value_or(""));
+              });
   reflect::Class<GList>("Loomkit.GList", registry)
       .Base<GComponent>()
       .Constructor<>()
@@ -495,6 +504,35 @@ void RegisterServices(reflect::Registry& registry) {
       .StaticField("buttonSoundVolumeScale", &UIConfig::buttonSoundVolumeScale);
 }
 
+void RegisterPixelHitTests(reflect::Registry& registry) {
+  reflect::Class<PixelHitTest>("Loomkit.PixelHitTest", registry)
+      .Field("offsetX", &PixelHitTest::offsetX)
+      .Field("offsetY", &PixelHitTest::offsetY)
+      .Field("sourceWidth", &PixelHitTest::sourceWidth)
+      .Field("sourceHeight", &PixelHitTest::sourceHeight)
+      .Field("custom", &PixelHitTest::custom)
+      .Method("HitTest", &PixelHitTest::HitTest);
+  using Done = lua::Delegate<void(bool)>;
+  reflect::Class<PixelHitTestMgr>("Loomkit.PixelHitTestMgr", registry)
+      .StaticProperty("inst", [] { return &PixelHitTestMgr::inst(); })
+      .Method("loadConfig", [](PixelHitTestMgr& m, std::string url) { m.loadConfig(url, nullptr); })
+      .Method("loadConfig",
+              [](PixelHitTestMgr& m, std::string url, Done onComplete) {
+                m.loadConfig(url, onComplete ? PixelHitTestMgr::ActionBool(onComplete) : nullptr);
+              })
+      .Method("initConfigFromCache",
+              [](PixelHitTestMgr& m, std::string url, Done onComplete) {
+                m.initConfigFromCache(
+                    url, onComplete ? PixelHitTestMgr::ActionBool(onComplete) : nullptr);
+              })
+      .Method("GetPixelHitTest",
+              [](const PixelHitTestMgr& m, std::string url) { return m.GetPixelHitTest(url); })
+      .Method("GetPixelHitTest",
+              [](const PixelHitTestMgr& m, std::string url, std::optional<std::string> subkey) {
+                return m.GetPixelHitTest(url, subkey.value_or(""));
+              });
+}
+
 }  // namespace
 
 void RegisterLoomkitTypes(reflect::Registry& registry) {
@@ -503,6 +541,7 @@ void RegisterLoomkitTypes(reflect::Registry& registry) {
   RegisterObjects(registry);
   RegisterLeaves(registry);
   RegisterServices(registry);
+  RegisterPixelHitTests(registry);
 }
 
 }  // namespace Loomkit

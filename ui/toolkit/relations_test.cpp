@@ -179,7 +179,7 @@ TEST_F(ToolkitObjectsTest, ButtonShowsItsTitleAndIconThroughItsChildren) {
   EXPECT_EQ(icon->sourceWidth, 2);
 }
 
-TEST_F(ToolkitObjectsTest, LoaderShowsUiUrlsTexturesAndWhatTheExternalHookDelivers) {
+TEST_F(ToolkitObjectsTest, LoaderShowsUiUrlsAndTexturesGivenToIt) {
   WriteUIPackage("Kit", R"({"images": ["star.png"], "components": [
       {"name": "Card", "width": 10, "height": 10}]})",
                  {{"star.png", {3, 5}}});
@@ -198,16 +198,10 @@ TEST_F(ToolkitObjectsTest, LoaderShowsUiUrlsTexturesAndWhatTheExternalHookDelive
   EXPECT_EQ(ChildNames(loader->displayObject()->gameObject()),
             (std::vector<std::string>{"Image", "Card"}));
 
-  std::vector<std::string> asked;
-  GLoader::externalLoader = [&asked](GLoader* target) { asked.push_back(target->url()); };
-  loader->SetUrl("pictures/hero.png");
-  EXPECT_EQ(asked, std::vector<std::string>{"pictures/hero.png"});
-  EXPECT_EQ(loader->component(), nullptr);
   auto* picture = engine.CreateObject<engine::Texture2D>("hero", 6, 7);
-  loader->SetExternalTexture(std::make_shared<NTexture>(picture));
+  loader->SetTexture(std::make_shared<NTexture>(picture));
+  EXPECT_EQ(loader->component(), nullptr);
   EXPECT_EQ(loader->sourceWidth, 6);
-  GLoader::externalLoader = nullptr;
-
   loader->SetTexture(nullptr);
   EXPECT_EQ(loader->url(), "");
   EXPECT_EQ(loader->sourceWidth, 0);
