@@ -8,6 +8,7 @@
 #include "diagnostics/console_log_type.h"
 #include "diagnostics/event_log.h"
 #include "diagnostics/local_log.h"
+#include "diagnostics/lua_profiler.h"
 #include "diagnostics/real_time_log.h"
 #include "platform/lua/lua_delegate.h"
 #include "platform/reflect/class_builder.h"
@@ -98,12 +99,19 @@ void RegisterEventLog(reflect::Registry& registry) {
       .Field("backupLogFileName", &EventLog::backupLogFileName);
 }
 
+void RegisterLuaProfiler(reflect::Registry& registry) {
+  reflect::Class<LuaProfiler>(LuaProfiler::kTypeName, registry)
+      .StaticMethod("BeginSample", &LuaProfiler::BeginSample)
+      .StaticMethod("EndSample", &LuaProfiler::EndSample);
+}
+
 }  // namespace
 
 void RegisterDiagnosticsScriptTypes(reflect::Registry& registry) {
   RegisterRealTimeLog(registry);
   RegisterLocalLog(registry);
   RegisterEventLog(registry);
+  RegisterLuaProfiler(registry);
 }
 
 }  // namespace Mox::Dravel

@@ -37,6 +37,8 @@ class VexelHelper {
                         const Mox::Dravel::SignalReceiveCallback& signalReceiveCallback,
                         const lua::LuaTable& tb, engine::TextAsset* textAsset,
                         sequencer::SequenceAsset* playableAsset);
+  // The sweep of the units' registry, once per UI root frame step; no unit exists yet.
+  static void CheckUnit() {}
 };
 
 }  // namespace Vexel

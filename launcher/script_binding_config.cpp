@@ -95,7 +95,7 @@ std::vector<Entry> BuildEntries() {
       System("GlobalLuaEnv", kProvided),
       System("Mox.Dravel.QualityManager", kProvided),
       System("EventLog", kProvided),
-      System("LuaProfiler"),
+      System("LuaProfiler", kProvided),
       // The animation-event receivers are reached by name from clips, not from scripts.
       System("SpriteSheets", kProvided, {"@", "OnComplete", "TriggerAnimationEnd", "OnEvent"}),
       System("CfgReader", kProvided),

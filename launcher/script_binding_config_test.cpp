@@ -520,6 +520,7 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
         {},
         {},
         lua("return host.Mox.Dravel.RealTimeLog.instance")}},
+      {"LuaProfiler", {Words("BeginSample EndSample")}},
       {"EventLog",
        {Words("GetInstance Instance LogEvent DumpEvents ClearLog UploadLog frameTick eventList "
               "startTime endTime logFileName backupLogFileName"),

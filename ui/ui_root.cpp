@@ -5,6 +5,7 @@
 
 #include "assets/asset_manager.h"
 #include "diagnostics/real_time_log.h"
+#include "effects/vexel_helper.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/input.h"
@@ -79,6 +80,7 @@ void UIRoot::OnDestroy() {
 
 void UIRoot::Update() {
   UnloadUselessPackages();
+  Vexel::VexelHelper::CheckUnit();
 }
 
 void UIRoot::LateUpdate() {

@@ -7,6 +7,7 @@
 
 #include "platform/engine/application.h"
 #include "platform/engine/clipboard.h"
+#include "platform/engine/gui.h"
 #include "platform/engine/input.h"
 #include "platform/engine/local_clock.h"
 #include "platform/engine/log.h"
@@ -46,6 +47,7 @@ void ResetFacades() {
   Clipboard::Reset();
   Process::Reset();
   ProfilerRecorder::Reset();
+  GUI::Reset();
   Resources::Reset();
   GC::Reset();
   LocalClock::Reset();
@@ -169,6 +171,7 @@ void Engine::Step(double deltaSeconds) {
   RunFrameSteps(FramePhase::Sequencing);
   RunEach(lateUpdates_, &Behaviour::LateUpdate);
   RunFrameSteps(FramePhase::AfterLateUpdate);
+  GUI::RunPass();
   routines_.Resume(true);
 
   std::vector<Object*> destroys;

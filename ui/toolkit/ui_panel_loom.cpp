@@ -1,7 +1,9 @@
 #include "ui/toolkit/ui_panel_loom.h"
 
+#include "effects/vexel_helper.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
+#include "platform/lua/lua_table.h"
 #include "ui/toolkit/ui_package.h"
 
 namespace Loomkit {
@@ -55,6 +57,8 @@ void UIPanelLoom::CreateUI() {
     container_->SetSize(box.x + box.width, box.y + box.height);
   }
   container_->AddChildAt(ui_->sharedDisplayObject(), 0);
+  if (!effectName.empty())
+    Vexel::VexelHelper::AddEffect(effectName, ui_.get(), {}, {}, {}, nullptr, nullptr);
 }
 
 void UIPanelLoom::OnDestroy() {

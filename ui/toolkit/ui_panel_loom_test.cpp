@@ -78,6 +78,13 @@ TEST_F(UIPanelLoomTest, ShowsItsComponentWithThePreviewPackagesFromBuiltInResour
       << "the atlas page came from the resources";
   EXPECT_NE(panel->container()->HitTest({89, 79}), nullptr) << "inside the scaled box";
   EXPECT_EQ(panel->container()->HitTest({91, 81}), nullptr);
+  EXPECT_FALSE(log.Contains("[Vexel]")) << "no effect named, none started";
+
+  UIPanelLoom* withEffect = Preview("Login", "Main");
+  withEffect->effectName = "fx_glow";
+  Step();
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "AddEffect(name=fx_glow, object=Main,"))
+      << "the effect starts on the component";
 
   engine::DestroyImmediate(panel->gameObject());
   EXPECT_FALSE(EMRenderSupport::Has(panel));
