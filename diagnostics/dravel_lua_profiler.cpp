@@ -78,19 +78,7 @@ void DravelLuaProfiler::Probe(const std::string& luaText) {
 }
 
 void DravelLuaProfiler::ClearUnUsedAssets(const std::function<void()>& callback) {
-  StartCoroutine(Clear(callback));
-}
-
-engine::Routine DravelLuaProfiler::Clear(std::function<void()> callback) {
-  CollectLua();
-  co_await engine::EndOfFrame{};
-  AssetManager::Instance().ClearUnUsedAssets(false);
-  co_await engine::EndOfFrame{};
-  engine::GC::Collect();
-  co_await engine::EndOfFrame{};
-  engine::Resources::UnloadUnusedAssets();
-  co_await engine::EndOfFrame{};
-  if (callback) callback();
+  StartCoroutine(UIRoot::Clear(callback, false));
 }
 
 }  // namespace Mox::Dravel

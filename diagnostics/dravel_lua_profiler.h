@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/engine/gui.h"
-#include "platform/engine/routine.h"
 
 namespace Mox::Dravel {
 
@@ -18,12 +17,11 @@ class DravelLuaProfiler final : public engine::GuiBehaviour {
 
   void OnGUI() override;
 
-  // Lua collection, the facade's clear, host collection, unused-asset unload, one per frame
-  // (each waiting for the end of its frame), then callback when given.
+  // The UI root's full clear run on this component: Lua collection, the facade's clear, host
+  // collection, unused-asset unload, one per frame, then callback when given.
   void ClearUnUsedAssets(const std::function<void()>& callback);
 
  private:
-  engine::Routine Clear(std::function<void()> callback);
   // Starts the UI root's full clear three times, runs the probe, starts it three times more.
   void Probe(const std::string& luaText);
 };

@@ -67,6 +67,11 @@ TEST_F(DravelLuaProfilerTest, DrawsTheFixedPanelOfButtons) {
 TEST_F(DravelLuaProfilerTest, CollectionButtonsActAndLogTheirSeconds) {
   const int collects = engine::GC::collectCount();
   const int unloads = engine::Resources::unloadUnusedAssetsCount();
+  Click(800, 240);
+  Click(50, 240);
+  for (int frame = 0; frame < 4; ++frame) engine.Step(0.016);
+  EXPECT_EQ(engine::GC::collectCount(), collects) << "without a UI root the clears are skipped";
+  EXPECT_EQ(Calls(), "StartH ");
   log.Clear();
   Click(250, 340);
   EXPECT_EQ(engine::GC::collectCount(), collects + 1);

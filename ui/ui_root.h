@@ -135,6 +135,8 @@ class UIRoot : public engine::Behaviour {
   // Lua collection, the facade's clear, host collection, unused-asset unload, each followed by
   // the end of a frame, then action: started in frame F, it calls back at the end of F + 3.
   void ClearUnUsedAssets(const std::function<void()>& action, bool log);
+  // The full clear itself, for any behaviour to run.
+  static engine::Routine Clear(std::function<void()> callback, bool log);
   // Destroys the key's released loader and unloads its asset, then calls back a frame later;
   // a key still held (or unknown) only logs and calls back at once.
   void ClearSingleAsset(const std::string& assetKey, const std::function<void()>& callback);
@@ -169,7 +171,6 @@ class UIRoot : public engine::Behaviour {
                                        ActionBool downloadSuccess, std::string localName);
   engine::Routine LightGCHostandLua();
   engine::Routine ResourceGCIE();
-  engine::Routine Clear(std::function<void()> callback, bool log);
   engine::Routine ClearAsset(std::string assetKey, std::function<void()> callback);
 
   engine::Ref<engine::GameObject> _persistRoot;
