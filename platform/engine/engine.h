@@ -39,7 +39,7 @@ enum class FramePhase {
 //  7. routines resume: next frame, seconds, real-time seconds, predicates, operations
 //  8. AfterUpdate hooks (the UI stage steps here), then Sequencing hooks (the sequencer's directors)
 //  9. LateUpdate (creation order), then AfterLateUpdate hooks (the render pipeline renders its
-//     cameras in one of them)
+//     cameras in one of them), then the immediate-mode GUI pass (gui.h)
 // 10. routines waiting for the end of the frame resume
 // 11. objects given to Destroy are destroyed; destroyed objects' memory is released
 class Engine {
