@@ -20,6 +20,7 @@
 #include "diagnostics/real_time_log.h"
 #include "launcher/crash_reporter_config.h"
 #include "launcher/global_lua_env.h"
+#include "launcher/script_functions.h"
 #include "launcher/lua_exception.h"
 #include "launcher/script_binding_config.h"
 #include "native_bridge/adapter.h"
@@ -40,7 +41,9 @@ namespace {
 
 using Mox::Dravel::AssetManager;
 using Mox::Dravel::AssetSystem;
+using Mox::Dravel::CallDelegate;
 using Mox::Dravel::LocalStorage;
+using Mox::Dravel::ScriptFunction;
 
 std::string_view Trimmed(std::string_view text) {
   const auto space = [](unsigned char c) { return std::isspace(c) != 0; };
@@ -86,23 +89,6 @@ std::optional<int> LocalPort(const std::string& rawLine) {
 
 void ClearContentFolders() {
   if (AssetSystem* assets = AssetSystem::Instance()) assets->clearUpgradeFolder();
-}
-
-// A script function taken from the environment; none when the name holds no function, or when
-// there is no environment to read (no state, or "main.lua" destroyed the one it ran in).
-lua::LuaFunction ScriptFunction(const lua::LuaTable& env, const char* name) {
-  if (!env.IsOpen()) return {};
-  const reflect::Value value = env.Get(name);
-  const reflect::Callable* callable = value.GetIf<reflect::Callable>();
-  const lua::LuaFunction* function = callable ? lua::FunctionOf(*callable) : nullptr;
-  return function ? *function : lua::LuaFunction();
-}
-
-// Calls a copy: the function may replace or clear the member holding it while it runs. A script
-// error has gone through the error channel when it comes out of here as LuaError, for the
-// engine's handler guard to log; a closed state only logs once.
-void CallDelegate(const lua::LuaFunction function, std::span<const reflect::Value> args = {}) {
-  if (function) function.Invoke(args);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "assets/asset_manager.h"
 #include "launcher/global_lua_env.h"
+#include "launcher/script_functions.h"
 #include "launcher/zorb_config.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -16,22 +17,9 @@
 #include "ui/ui_root.h"
 
 namespace Mox::Editor::Mox::Editor {
-namespace {
 
-lua::LuaFunction ScriptFunction(const lua::LuaTable& env, const char* name) {
-  if (!env.IsOpen()) return {};
-  const reflect::Value value = env.Get(name);
-  const reflect::Callable* callable = value.GetIf<reflect::Callable>();
-  const lua::LuaFunction* function = callable ? lua::FunctionOf(*callable) : nullptr;
-  return function ? *function : lua::LuaFunction();
-}
-
-// A copy: the function may clear the member holding it while it runs.
-void CallDelegate(const lua::LuaFunction function, std::span<const reflect::Value> args = {}) {
-  if (function) function.Invoke(args);
-}
-
-}  // namespace
+using ::Mox::Dravel::CallDelegate;
+using ::Mox::Dravel::ScriptFunction;
 
 void ZorbStarter::Awake() {
   engine::DontDestroyOnLoad(gameObject());

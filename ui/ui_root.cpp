@@ -174,19 +174,26 @@ void UIRoot::CheckPackage(const std::string& packageName, const std::function<vo
       packageName, true, [callback](const std::string&, Loomkit::UIPackage*) { callback(); });
 }
 
+std::shared_ptr<Loomkit::GComponent> UIRoot::CreateForRequest(
+    const engine::Ref<UIRoot>& self, int generation, const std::string& packageName,
+    const std::string& componentName, const std::shared_ptr<Loomkit::GComponent>& parent) {
+  auto comp = std::dynamic_pointer_cast<Loomkit::GComponent>(
+      Loomkit::UIPackage::CreateObject(packageName, componentName));
+  const bool gone = !self || !self->Current(generation) || (parent && parent->isDisposed());
+  if (comp && gone) {
+    comp->Dispose();
+    comp.reset();
+  }
+  return comp;
+}
+
 void UIRoot::LoadComponent(const std::string& packageName, const std::string& componentName,
                            const LoadComponentCallback& callback) {
   Require(callback, "LoadComponent");
   engine::Ref<UIRoot> self(this);
   const int generation = _generation;
   CheckPackage(packageName, [=] {
-    auto comp = std::dynamic_pointer_cast<Loomkit::GComponent>(
-        Loomkit::UIPackage::CreateObject(packageName, componentName));
-    if (!self || !self->Current(generation)) {
-      if (comp) comp->Dispose();
-      comp.reset();
-    }
-    callback(comp.get());
+    callback(CreateForRequest(self, generation, packageName, componentName, nullptr).get());
   });
 }
 
@@ -197,11 +204,8 @@ void UIRoot::ShowComponent(const std::string& packageName, const std::string& co
   engine::Ref<UIRoot> self(this);
   const int generation = _generation;
   CheckPackage(packageName, [=] {
-    auto comp = std::dynamic_pointer_cast<Loomkit::GComponent>(
-        Loomkit::UIPackage::CreateObject(packageName, componentName));
-    const bool gone = !self || !self->Current(generation) || (parent && parent->isDisposed());
-    if (comp && gone) comp->Dispose();
-    if (!comp || gone) {
+    auto comp = CreateForRequest(self, generation, packageName, componentName, parent);
+    if (!comp) {
       cb(nullptr, nullptr, "", nullptr);
       return;
     }
@@ -216,11 +220,8 @@ void UIRoot::LoadPrefab(const std::string& packageName, const std::string& compo
   engine::Ref<UIRoot> self(this);
   const int generation = _generation;
   CheckPackage(packageName, [=] {
-    auto comp = std::dynamic_pointer_cast<Loomkit::GComponent>(
-        Loomkit::UIPackage::CreateObject(packageName, componentName));
-    const bool gone = !self || !self->Current(generation) || (parent && parent->isDisposed());
-    if (comp && gone) comp->Dispose();
-    if (!comp || gone) {
+    auto comp = CreateForRequest(self, generation, packageName, componentName, parent);
+    if (!comp) {
       cb(nullptr, nullptr);
       return;
     }

@@ -165,6 +165,11 @@ class UIRoot : public engine::Behaviour {
  private:
   // Whether work begun in `generation` may still complete here.
   bool Current(int generation) const { return generation == _generation; }
+  // The component a request begun in `generation` asked for; none (what was made is disposed)
+  // when the root, its generation or the given parent went meanwhile.
+  static std::shared_ptr<Loomkit::GComponent> CreateForRequest(
+      const engine::Ref<UIRoot>& self, int generation, const std::string& packageName,
+      const std::string& componentName, const std::shared_ptr<Loomkit::GComponent>& parent);
   void UnloadUselessPackages();
   void UpdateParticleBehaviour();
   engine::Routine GetTexFromWebRequest(std::string path, std::weak_ptr<Loomkit::GLoader> loader,
