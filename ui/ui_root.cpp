@@ -307,6 +307,11 @@ void UIRoot::setLateUpdateCB(bool isAdd, const LateUpdateListener& cb) {
   if (isAdd) _lateUpdateCB.Add(cb);
 }
 
+void UIRoot::SetLateUpdateCB(const LateUpdateListener& cb) {
+  _lateUpdateCB.Clear();
+  _lateUpdateCB.Add(cb);
+}
+
 void UIRoot::ResetEnv() {
   ++_generation;
   for (auto& [order, layer] : _orderObjectDict) {

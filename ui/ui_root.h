@@ -109,6 +109,10 @@ class UIRoot : public engine::Behaviour {
   void InitBehaviourEventCallback(const lua::LuaTable& table);
   // Removes cb, then adds it again when isAdd: never listed twice.
   void setLateUpdateCB(bool isAdd, const LateUpdateListener& cb);
+  // The late-update callback as one delegate: read, the listeners listed now; written, they
+  // all give way to cb (none clears them).
+  const Multicast<>& lateUpdateCB() const { return _lateUpdateCB; }
+  void SetLateUpdateCB(const LateUpdateListener& cb);
   int lateUpdateCount() const { return _lateUpdateCB.count(); }
   // Each frame: a touch that is down and not moving reports its screen position.
   void checkScreenTouch();
@@ -116,6 +120,8 @@ class UIRoot : public engine::Behaviour {
   // begun before reports its failure shape.
   void ResetEnv();
   void onScreenSizeChanged();
+  // Raised by every ResetEnv: work begun before one finds a different value.
+  int generation() const { return _generation; }
 
   // Services. Routines run on this component and stop with it.
   static constexpr const char* kPictureFolder = "picture";

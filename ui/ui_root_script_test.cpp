@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -45,6 +46,49 @@ TEST_F(UIRootScriptTest, AScriptShowsAComponentAndBringsItToTheTop) {
   EXPECT_EQ(Eval("return order"), Value(3000));
   EXPECT_EQ(Eval("return layer"), Value("Order_Model"));
   EXPECT_EQ(Eval("return host.Mox.Dravel.UIRoot.ORDER_NAME[5]"), Value("Tip"));
+}
+
+TEST_F(UIRootScriptTest, AScriptHostsAParticleAndSetsTheLateUpdateCallback) {
+  Write("fx/spark.prefab", R"({"name": "spark"})");
+  StartContent();
+  Host().Initialize();
+  UIRoot* root = engine::GameObject::Create("UGUI")->AddComponent<UIRoot>();
+
+  Host().DoString(R"(
+    local ui = host.Mox.Dravel.UIRoot.instance
+    graph = host.Loomkit.GGraph()
+    host.Loomkit.GRoot.inst:AddChild(graph)
+    graph:AddParticle('fx/spark.prefab', function(go, wrapper)
+      particle = go.name .. ' ' .. tostring(wrapper.wrapTarget == go) .. ' ' .. graph.particlePath
+    end)
+    late = 0
+    ui.lateUpdateCB = function() late = late + 1 end
+  )",
+                  "particle.lua");
+  for (int frame = 0; frame < 5 && Eval("return particle") == Value(); ++frame) Step();
+  EXPECT_EQ(Eval("return particle"), Value("spark(Clone) true fx/spark.prefab"));
+  EXPECT_EQ(root->particlePrefabCount(), 1u);
+  const std::int64_t lateCalls = Eval("return late").AsInt();
+  EXPECT_GE(lateCalls, 1);
+
+  // Read back, the callback is one function; a function written in is removed by itself.
+  Host().DoString(R"(
+    local ui = host.Mox.Dravel.UIRoot.instance
+    ui.lateUpdateCB()
+    function onLate() end
+    ui.lateUpdateCB = onLate
+    listed = ui.lateUpdateCB ~= nil
+    ui:setLateUpdateCB(false, onLate)
+    cleared = ui.lateUpdateCB == nil
+    graph:Dispose()
+  )",
+                  "late.lua");
+  EXPECT_EQ(Eval("return late").AsInt(), lateCalls + 1);
+  EXPECT_EQ(Eval("return listed"), Value(true));
+  EXPECT_EQ(Eval("return cleared"), Value(true));
+  EXPECT_EQ(root->lateUpdateCount(), 0);
+  EXPECT_EQ(root->particlePrefabCount(), 0u);
+  EXPECT_EQ(Refs("fx/spark.prefab"), 0u);
 }
 
 }  // namespace

@@ -119,6 +119,17 @@ void RegisterUiRootTypes(reflect::Registry& registry) {
                        : nullptr);
               })
       .Method("InitBehaviourEventCallback", &R::InitBehaviourEventCallback)
+      .Property(
+          // Read, the listeners listed at the time as one function; written, one function in
+          // place of them all.
+          "lateUpdateCB",
+          [](const R& r) {
+            if (r.lateUpdateCB().empty()) return LateUpdateCallback();
+            return LateUpdateCallback([listeners = r.lateUpdateCB()] { listeners.Invoke(); });
+          },
+          [](R& r, lua::Delegate<void()> cb) {
+            r.SetLateUpdateCB(R::LateUpdateListener::FromScript(cb));
+          })
       .Method("setLateUpdateCB",
               [](R& r, bool isAdd, lua::Delegate<void()> cb) {
                 r.setLateUpdateCB(isAdd, R::LateUpdateListener::FromScript(cb));

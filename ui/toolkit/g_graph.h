@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/framework_delegates.h"
 #include "ui/toolkit/g_object.h"
 
 namespace Loomkit {
@@ -28,11 +29,30 @@ class GGraph : public GObject {
 
   // The asset key of the particle template the graph hosts; empty when none.
   std::string particlePath;
+  // Hosts an instance of the particle template in a GoWrapper that replaces the graph's display
+  // object, registers the graph with the UI root's particle pass, then onComplete(instance,
+  // wrapper). The previous template's key is given back first. Content not downloaded, a failed
+  // instantiation (its key then counts nothing), or an instance arriving after the graph was
+  // disposed, asked again or reset with the UI root (that instance is destroyed) gives
+  // onComplete(null, null). A load whose last reference was given back before it ended is not
+  // answered by the facade, so neither is its request.
+  void AddParticle(const std::string& particlePath,
+                   const Mox::Dravel::AddParticleCallback& onComplete);
+  // Leaves the UI root's particle pass (giving the template's key back), then goes as any
+  // toolkit object.
+  void Dispose() override;
   // The UI root's particle pass: HandleSort.
   void InternalUpdate() { HandleSort(); }
   // The hosted instance's sorting group (added when missing) takes the sorting order of its
   // mesh renderer, and over that of its particle renderer.
   void HandleSort();
+
+ private:
+  // Through the UI root when there is one; without one, the key is given back here.
+  void RemoveFromParticlePass();
+
+  // Tells an arriving instance whether it is still the one last asked for.
+  int particleRequest_ = 0;
 };
 
 }  // namespace Loomkit

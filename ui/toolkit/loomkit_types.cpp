@@ -314,7 +314,20 @@ void RegisterLeaves(reflect::Registry& registry) {
       .Constructor<>()
       .Method("DrawRect", &GGraph::DrawRect)
       .Method("SetNativeObject", &GGraph::SetNativeObject)
-      .Property("color", &GGraph::color);
+      .Property("color", &GGraph::color)
+      .Field("particlePath", &GGraph::particlePath)
+      .Method("AddParticle",
+              [](GGraph& g, std::string particlePath,
+                 lua::Delegate<void(engine::GameObject*, std::shared_ptr<GoWrapper>)> onComplete) {
+                g.AddParticle(particlePath,
+                              onComplete ? Mox::Dravel::AddParticleCallback(
+                                               [onComplete](engine::GameObject* go, GoWrapper* w) {
+                                                 onComplete(go, Shared(w));
+                                               })
+                                         : nullptr);
+              })
+      .Method("InternalUpdate", &GGraph::InternalUpdate)
+      .Method("HandleSort", &GGraph::HandleSort);
   reflect::Class<GGroup>("Loomkit.GGroup", registry).Base<GObject>().Constructor<>();
   reflect::Class<GLoader>("Loomkit.GLoader", registry)
       .Base<GObject>()
