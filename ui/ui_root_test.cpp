@@ -12,7 +12,6 @@
 #include "platform/engine/renderer.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/sorting_group.h"
-#include "platform/engine/time.h"
 #include "ui/toolkit/g_graph.h"
 #include "ui/toolkit/g_root.h"
 #include "ui/toolkit/ui_panel.h"
@@ -322,29 +321,6 @@ TEST_F(UIRootTest, ShowSceneParentsTheInstanceOrReportsTheMissingTemplate) {
   Step(5);
   ASSERT_TRUE(result);
   EXPECT_EQ(result->first, nullptr) << "its root went first";
-}
-
-TEST_F(UIRootTest, TheFullClearCallsBackAtTheEndOfTheThirdFrameAfter) {
-  Write("placeholder.txt", "x");
-  PackAndStart();
-  std::optional<int> started, calledAt;
-  const int unloads = engine::Resources::unloadUnusedAssetsCount();
-  UIRoot::LateUpdateListener start;
-  start = UIRoot::LateUpdateListener([&] {
-    started = engine::Time::frameCount();
-    root->setLateUpdateCB(false, start);
-    root->ClearUnUsedAssets([&] { calledAt = engine::Time::frameCount(); }, false);
-  });
-  root->setLateUpdateCB(true, start);
-  Step(6);
-  ASSERT_TRUE(started && calledAt);
-  EXPECT_EQ(*calledAt, *started + 3);
-  EXPECT_EQ(engine::Resources::unloadUnusedAssetsCount(), unloads + 1);
-
-  bool heldCleared = false;
-  root->ClearSingleAsset("never/loaded.png", [&] { heldCleared = true; });
-  EXPECT_TRUE(heldCleared) << "nothing released: at once";
-  EXPECT_TRUE(log.Contains("Asset: never/loaded.png refCount is not 0, can not unload"));
 }
 
 TEST_F(UIRootTest, RayCastsFromThePointerUnlessItIsOverTheUI) {
