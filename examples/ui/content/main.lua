@@ -1,7 +1,7 @@
 -- The UI example: a package with its common package loaded asynchronously and shown on the
 -- root, its list rows animated into place, a package of the default language shown in English,
--- a pixel mask pack that shapes a button's touch area, a sprite-sheet object and the quality
--- level. Everything is logged.
+-- a pixel mask pack that shapes a button's touch area, a sprite-sheet object, the quality
+-- level, and two components shown on the UI root's layers. Everything is logged.
 local Debug = host.engine.Debug
 local Application = host.engine.Application
 local Loomkit = host.Loomkit
@@ -82,8 +82,42 @@ local function showSprites()
   log("quality level " .. Dravel["Singleton<QualityManager>"].Instance:GetLevel())
 end
 
+-- Hud's two components shown through the UI root, each in a panel of its own on the layer its
+-- user data names ("order=2": Order_Normal, sorting orders from 2000); Bar is then brought to
+-- the top, and both are closed and the package released.
+local function showOnRoot()
+  local ui = Dravel.UIRoot.instance
+  local panels = {}
+  local function logPanels(label)
+    local placed = {}
+    for _, panel in ipairs(panels) do
+      placed[#placed + 1] = string.format("%s in %s at %d", panel.name,
+          panel.transform.parent.gameObject.name,
+          panel:GetComponent("Loomkit.UIPanel").sortingOrder)
+    end
+    log(label .. ": " .. table.concat(placed, ", "))
+  end
+  local function onShown(panel, comp, userData, container)
+    log("shown " .. comp.name .. " with user data \"" .. userData:gsub("\n", "\\n") .. "\"")
+    panels[#panels + 1] = panel
+    ui:BringToTop(2, panel)
+    if #panels < 2 then return end
+    logPanels("panels shown")
+    ui:BringToTop(2, panels[1])
+    logPanels("after bringing " .. panels[1].name .. " to the top")
+    for _, shown in ipairs(panels) do
+      ui:OnComponentClose("Hud", shown.name)
+      ui:SubPackageRef("Hud")
+    end
+    log("Hud released by both panels")
+  end
+  ui:ShowComponent("Hud", "Bar", nil, onShown)
+  ui:ShowComponent("Hud", "Dialog", nil, onShown)
+end
+
 function start(entry)
   UIPackage.AddPackageEx("Login-main", true, showLoginMain)
+  showOnRoot()
   showTitle()
   showSprites()
 end
