@@ -535,11 +535,11 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
               "SubPackageRef LoadComponent ShowComponent LoadPrefab OnComponentClose ShowScene "
               "InitBehaviourEventCallback setLateUpdateCB ResetEnv onScreenSizeChanged "
               "checkScreenTouch LoadWebTexture LightGC BundleGC ResourceGC ClearUnUsedAssets "
-              "ClearSingleAsset "
+              "ClearSingleAsset lateUpdateCB "
               "Get2DRaycastObj GetRaycastObj GetRayCastPoint AddParticleBehaviour "
               "RemoveParticleBehaviour AddParticlePrefab RemoveParticlePrefab"),
         Words("LightGCHostandLua ResourceGCIE Clear ClearAsset GetTexFromWebRequest"),
-        Words("lateUpdateCB"),
+        {},
         hosted(root->AddComponent<UIRoot>())}},
       {"Mox.Dravel.Common",
        {Words("StringValue Include IntValue BoolValue GetShortName BindChildren "
@@ -632,7 +632,10 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
       {"Loomkit.GTextField",
        {Words("color font fontSize"), {}, {}, lua("return host.Loomkit.GTextField()")}},
       {"Loomkit.GGraph",
-       {Words("DrawRect SetNativeObject color"), {}, {}, lua("return host.Loomkit.GGraph()")}},
+       {Words("DrawRect SetNativeObject color particlePath AddParticle InternalUpdate HandleSort"),
+        {},
+        {},
+        lua("return host.Loomkit.GGraph()")}},
       {"Loomkit.GGroup", {{}, {}, {}, lua("return host.Loomkit.GGroup()")}},
       {"Loomkit.GLoader",
        {Words("url texture component"), {}, {}, lua("return host.Loomkit.GLoader()")}},
