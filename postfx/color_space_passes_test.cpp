@@ -54,13 +54,13 @@ class ColorSpacePassesTest : public PostfxScene {
 
 struct LevelCase {
   int level;
-  Lines keywords;
+  std::vector<std::string> keywords;
   // Gamma-to-linear, linear-to-gamma, "LOWEND", "HIGH" after the frame.
   std::vector<bool> enabled;
 };
 
 TEST_F(ColorSpacePassesTest, ABaseCameraThatIsTheFinalTargetRunsBothPassesInFeatureOrder) {
-  const Lines notLow{"DisableShaderKeyword _GAMMA_TO_LINEAR_CONVERSION",
+  const std::vector<std::string> notLow{"DisableShaderKeyword _GAMMA_TO_LINEAR_CONVERSION",
                      "EnableShaderKeyword _LINEAR_TO_GAMMA_CONVERSION",
                      "DisableShaderKeyword LOWEND",
                      "EnableShaderKeyword HIGH",
@@ -86,7 +86,7 @@ TEST_F(ColorSpacePassesTest, ABaseCameraThatIsTheFinalTargetRunsBothPassesInFeat
               (Lines{"EnqueuePass CustomPostProcessPass 500",
                      "EnqueuePass CustomPostProcessFramePass 1000",
                      "EnqueuePass LinearToGammaPass 500", "EnqueuePass GammaToLinearPass 500"}));
-    EXPECT_EQ(Starting(frame, "Execute"),
+    EXPECT_EQ(Starting(frame, "Execute "),
               (Lines{"Execute CustomPostProcessPass", "Execute LinearToGammaPass",
                      "Execute GammaToLinearPass", "Execute CustomPostProcessFramePass"}));
     EXPECT_EQ(Starting(frame, "ExecuteCommandBuffer "),

@@ -46,7 +46,7 @@ TEST_F(CustomPostProcessPassTest, ACameraWithPostProcessingOffGetsNoPass) {
   Manager::UpdateOldMovie(profile, true, 1);
   cameraData->SetRenderPostProcessing(false);
   const Lines frame = Frame();
-  EXPECT_EQ(Starting(frame, "EnqueuePass"), Lines{});
+  EXPECT_EQ(Starting(frame, "EnqueuePass CustomPostProcessPass"), Lines{});
   EXPECT_EQ(Starting(frame, "BeginSample"), Lines{});
   EXPECT_FLOAT_EQ(materials().oldMovie->GetFloat("_amount"), 0);
 }
@@ -218,7 +218,7 @@ TEST_F(CustomPostProcessPassTest, MaterialsAreMadeOnceAndBuffersGoBackToThePool)
   EXPECT_EQ(Starting(trace.lines(), "CreateEngineMaterial"), Lines{});
   EXPECT_EQ(render::CommandBufferPool::createdCount(), created);
   EXPECT_EQ(render::CommandBufferPool::availableCount(), created);
-  EXPECT_EQ(Starting(trace.lines(), "ReleaseCommandBuffer").size(), 4u);
+  EXPECT_EQ(Starting(trace.lines(), std::string("ReleaseCommandBuffer ") + kTag).size(), 4u);
 }
 
 TEST_F(CustomPostProcessPassTest, ThePassTakesItsEventSourceAndTargetsFromSetup) {
