@@ -21,6 +21,7 @@ class CustomPostProcessFramePass final : public render::ScriptableRenderPass {
   // The colour target the copy reads this frame.
   void SetSource(render::RenderTargetIdentifier source) { m_ColorAttachment = std::move(source); }
   const render::RenderTargetIdentifier& colorAttachment() const { return m_ColorAttachment; }
+  CustomPostProcessFrameData* data() const { return _data.get(); }
 
   void Execute(render::ScriptableRenderContext& context,
                render::RenderingData& renderingData) override;

@@ -139,6 +139,8 @@ TEST_F(FrameCaptureTest, AnArmedCaptureWaitsForAFinalTargetCameraAndForTheDataAs
 
   camera->SetEnabled(true);
   engine::Ref<CustomPostProcessFrameData> data = frameFeature().postData;
+  EXPECT_EQ(frameFeature().pass()->data(), data.get());
+  EXPECT_NE(data->shaders.blur.get(), nullptr) << "the built-in blur shader";
   frameFeature().postData = nullptr;
   const Lines withoutData = Frame();
   EXPECT_EQ(Starting(withoutData, "EnqueuePass CustomPostProcessFramePass"), Lines{});
