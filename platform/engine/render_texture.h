@@ -11,9 +11,9 @@ namespace engine {
 // Colour formats of a render texture.
 enum class RenderTextureFormat { ARGB32 = 0 };
 
-// A texture that passes render into. Its pixels exist while it is created: on first use (a copy
-// into it, or a write) and again after Release, which lets go of them and keeps the size. Every
-// format keeps RGBA8 pixels in this stand-in. Main thread only.
+// A texture that passes render into. Its pixels exist while it is created: from its first use (a
+// copy into it, or a write) until Release, which lets go of them and keeps the size; the next
+// use makes them again. Every format keeps RGBA8 pixels in this stand-in. Main thread only.
 class RenderTexture final : public Texture {
  public:
   // The largest side the stand-in makes.

@@ -17,8 +17,9 @@ void ScriptableRenderContext::ExecuteCommandBuffer(const CommandBuffer& buffer) 
     } else if (command.kind == RenderCommand::Kind::Blit) {
       engine::RenderTexture* source = command.source.texture.get();
       engine::RenderTexture* destination = command.destination.texture.get();
-      if (source != nullptr && destination != nullptr)
+      if (source != nullptr && destination != nullptr) {
         engine::Graphics::Blit(*source, *destination);
+      }
     }
   }
 }
