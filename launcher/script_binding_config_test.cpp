@@ -828,10 +828,9 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
               "UpdateThresholdEffect StartPostProcess EndPostProcess SetBloomIterations "
               "GetBloomIntensity SetBloomIntensity GetBloomScatter SetBloomScatter "
               "GetColorAdjustmentsPostExposure SetColorAdjustmentsPostExposure "
-              "GetColorAdjustmentsContrast SetColorAdjustmentsContrast"),
-        {},
-        Words("texture nTexture captureFrame StartCaptureFrame StopCaptureFrame "
-              "GenerateFrameTexture DestroyFrameTexture ShowFrame")}},
+              "GetColorAdjustmentsContrast SetColorAdjustmentsContrast texture nTexture "
+              "captureFrame StartCaptureFrame StopCaptureFrame GenerateFrameTexture "
+              "DestroyFrameTexture ShowFrame")}},
       {"sequencer.SequenceAsset",
        {Words("duration outputs"),
         {},

@@ -21,6 +21,7 @@
 #include "platform/java/fake_platform_layer.h"
 #include "platform/render/additional_camera_data.h"
 #include "postfx/builtin_pipeline.h"
+#include "ui/quality_manager.h"
 #include "ui/toolkit/stage.h"
 #include "ui/ui_root.h"
 
@@ -150,6 +151,10 @@ std::string Player::RunFrames(const std::string& data, const std::string& persis
   engine::Application::SetStreamingAssetsPath(data);
   engine::Application::SetDataPath(data);
   engine::Application::SetPlatform(options_.platform);
+  if (options_.deviceLevel) {
+    Mox::Dravel::QualityManager::Instance().deviceLevel =
+        static_cast<Mox::Dravel::DevicePerformanceLevel>(*options_.deviceLevel);
+  }
   BuildFirstScene();
   const std::unique_ptr<render::RenderPipeline> pipeline = Mox::Dravel::BuiltinPipeline::Install();
 

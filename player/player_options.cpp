@@ -29,7 +29,8 @@ const std::map<std::string, engine::RuntimePlatform>& Platforms() {
 const char* PlayerUsage() {
   return "usage: dravel-player --data SHIPPED --persistent DIR [--frames N] [--max-seconds S]\n"
          "                     [--fps F] [--platform android|windows|editor|ios|other]\n"
-         "                     [--native ANSWERS.json] [--trust-authority PEM]...\n";
+         "                     [--native ANSWERS.json] [--trust-authority PEM]...\n"
+         "                     [--device-level 0|1|2]\n";
 }
 
 ParsedOptions ParsePlayerOptions(const std::vector<std::string>& arguments) {
@@ -65,6 +66,12 @@ ParsedOptions ParsePlayerOptions(const std::vector<std::string>& arguments) {
       options.native = value;
     } else if (name == "--trust-authority") {
       options.trustAuthorities.push_back(value);
+    } else if (name == "--device-level") {
+      int level = 0;
+      if (!ParseNumber(value, level) || level < 0 || level > 2) {
+        return fail("--device-level: not 0, 1 or 2: " + value);
+      }
+      options.deviceLevel = level;
     } else {
       return fail("unknown option: " + name);
     }

@@ -20,6 +20,9 @@ struct PlayerOptions {
   std::optional<std::string> native;
   // PEM files whose certificates join the trust store as installed authorities.
   std::vector<std::string> trustAuthorities;
+  // The device level QualityManager starts at (0 low, 1 mid, 2 high), standing in for a device
+  // that reports another level; the runtime's own is high.
+  std::optional<int> deviceLevel;
 };
 
 struct ParsedOptions {

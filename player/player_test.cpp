@@ -42,6 +42,8 @@ TEST(PlayerOptions, AcceptsTheDocumentedLineAndNamesWhatIsWrong) {
       {{"--data", "d", "--persistent", "p", "--frames", "-1"}, "--frames: not a count: -1"},
       {{"--data", "d", "--persistent", "p", "--fps", "fast"}, "--fps: not a rate: fast"},
       {{"--data", "d", "--persistent", "p", "--platform", "dos"}, "unknown platform: dos"},
+      {{"--data", "d", "--persistent", "p", "--device-level", "3"},
+       "--device-level: not 0, 1 or 2"},
       {{"--data", "d", "--persistent", "p", "--frames"}, "--frames needs a value"},
       {{"--data", "d", "--persistent", "p", "--colour", "red"}, "unknown option: --colour"},
   };
@@ -60,6 +62,10 @@ TEST(PlayerOptions, AcceptsTheDocumentedLineAndNamesWhatIsWrong) {
   EXPECT_EQ(full.options->platform, engine::RuntimePlatform::WindowsPlayer);
   EXPECT_EQ(full.options->native, "answers.json");
   EXPECT_EQ(full.options->trustAuthorities, (std::vector<std::string>{"a.pem", "b.pem"}));
+  EXPECT_FALSE(full.options->deviceLevel);
+  EXPECT_EQ(ParsePlayerOptions({"--data", "d", "--persistent", "p", "--device-level", "0"})
+                .options->deviceLevel,
+            0);
   EXPECT_FALSE(ParsePlayerOptions(cases[0].arguments).options->native) << "the built-in answers";
 }
 

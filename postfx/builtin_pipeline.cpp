@@ -2,7 +2,10 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/shader.h"
+#include "postfx/custom_post_process_frame_feature.h"
 #include "postfx/custom_post_process_renderer_feature.h"
+#include "postfx/gamma_to_linear_feature.h"
+#include "postfx/linear_to_gamma_feature.h"
 #include "postfx/volume_effects.h"
 
 namespace Mox::Dravel {
@@ -35,8 +38,18 @@ std::unique_ptr<render::RenderPipeline> BuiltinPipeline::Install() {
   }
   auto feature = std::make_shared<CustomPostProcessRendererFeature>();
   feature->postData = data;
+  auto* frameData = engine.CreateObject<CustomPostProcessFrameData>("CustomPostProcessFrameData");
+  if (!engine::Shader::IsKnown(kFrameBlurShaderName))
+    engine::Shader::Register(kFrameBlurShaderName);
+  frameData->shaders.blur = engine::Shader::Find(kFrameBlurShaderName);
+  auto frameFeature = std::make_shared<CustomPostProcessFrameFeature>();
+  frameFeature->postData = frameData;
+
   auto* asset = engine.CreateObject<render::RendererData>("Renderer");
   asset->AddFeature(std::move(feature));
+  asset->AddFeature(std::move(frameFeature));
+  asset->AddFeature(std::make_shared<LinearToGammaFeature>());
+  asset->AddFeature(std::make_shared<GammaToLinearFeature>());
   return std::make_unique<render::RenderPipeline>(asset);
 }
 

@@ -46,7 +46,7 @@ TEST_F(CustomPostProcessPassTest, ACameraWithPostProcessingOffGetsNoPass) {
   Manager::UpdateOldMovie(profile, true, 1);
   cameraData->SetRenderPostProcessing(false);
   const Lines frame = Frame();
-  EXPECT_EQ(Starting(frame, "EnqueuePass"), Lines{});
+  EXPECT_EQ(Starting(frame, "EnqueuePass CustomPostProcessPass"), Lines{});
   EXPECT_EQ(Starting(frame, "BeginSample"), Lines{});
   EXPECT_FLOAT_EQ(materials().oldMovie->GetFloat("_amount"), 0);
 }
@@ -59,13 +59,27 @@ TEST_F(CustomPostProcessPassTest, ThresholdAndOldMovieWriteTheirPropertiesInside
   EXPECT_EQ(
       Frame(),
       (Lines{"RenderCamera Main Camera final", "AddRenderPasses CustomPostProcessRendererFeature",
-             "EnqueuePass CustomPostProcessPass 500", "Execute CustomPostProcessPass",
+             "EnqueuePass CustomPostProcessPass 500",
+             "AddRenderPasses CustomPostProcessFrameFeature",
+             "EnqueuePass CustomPostProcessFramePass 1000", "AddRenderPasses LinearToGammaFeature",
+             "EnqueuePass LinearToGammaPass 500", "AddRenderPasses GammaToLinearFeature",
+             "EnqueuePass GammaToLinearPass 500", "Execute CustomPostProcessPass",
              std::string("GetCommandBuffer ") + kTag, "BeginSample Threshold",
              "SetInt" + M("Threshold") + "_clip 1", "SetFloat" + M("Threshold") + "_range 0.25",
              "SetFloat" + M("Threshold") + "_amount 0.5", "EndSample Threshold",
              "BeginSample OldMovie", "SetFloat" + M("OldMovie") + "_amount 0.75",
              "EndSample OldMovie", std::string("ExecuteCommandBuffer ") + kTag + " 4",
-             std::string("ReleaseCommandBuffer ") + kTag}));
+             std::string("ReleaseCommandBuffer ") + kTag,
+             // The colour-space passes follow at the same event, the unarmed capture last.
+             "Execute LinearToGammaPass", "GetCommandBuffer Linear To Gamma",
+             "DisableShaderKeyword _GAMMA_TO_LINEAR_CONVERSION",
+             "EnableShaderKeyword _LINEAR_TO_GAMMA_CONVERSION", "DisableShaderKeyword LOWEND",
+             "EnableShaderKeyword HIGH", "ExecuteCommandBuffer Linear To Gamma 4",
+             "ReleaseCommandBuffer Linear To Gamma", "Execute GammaToLinearPass",
+             "GetCommandBuffer Gamma To Linear", "DisableShaderKeyword _LINEAR_TO_GAMMA_CONVERSION",
+             "EnableShaderKeyword _GAMMA_TO_LINEAR_CONVERSION",
+             "ExecuteCommandBuffer Gamma To Linear 2", "ReleaseCommandBuffer Gamma To Linear",
+             "Execute CustomPostProcessFramePass"}));
   EXPECT_EQ(materials().threshold->GetInt("_clip"), 1);
   EXPECT_FLOAT_EQ(materials().oldMovie->GetFloat("_amount"), 0.75f);
 }
@@ -77,7 +91,7 @@ TEST_F(CustomPostProcessPassTest, AGaussianBlurWithIndensityAddsNoSampleAndNoPro
   const Lines frame = Frame();
   EXPECT_EQ(Starting(frame, "BeginSample"), Lines{});
   EXPECT_EQ(Starting(frame, "Set"), Lines{});
-  EXPECT_EQ(Starting(frame, "ExecuteCommandBuffer"),
+  EXPECT_EQ(Starting(frame, std::string("ExecuteCommandBuffer ") + kTag),
             Lines{std::string("ExecuteCommandBuffer ") + kTag + " 0"});
 }
 
@@ -152,7 +166,7 @@ TEST_F(CustomPostProcessPassTest, ASceneViewCameraExecutesAnEmptyBuffer) {
   cameraData->SetIsSceneViewCamera(true);
   const Lines frame = Frame();
   EXPECT_EQ(Starting(frame, "BeginSample"), Lines{});
-  EXPECT_EQ(Starting(frame, "ExecuteCommandBuffer"),
+  EXPECT_EQ(Starting(frame, std::string("ExecuteCommandBuffer ") + kTag),
             Lines{std::string("ExecuteCommandBuffer ") + kTag + " 0"});
 }
 
@@ -204,7 +218,7 @@ TEST_F(CustomPostProcessPassTest, MaterialsAreMadeOnceAndBuffersGoBackToThePool)
   EXPECT_EQ(Starting(trace.lines(), "CreateEngineMaterial"), Lines{});
   EXPECT_EQ(render::CommandBufferPool::createdCount(), created);
   EXPECT_EQ(render::CommandBufferPool::availableCount(), created);
-  EXPECT_EQ(Starting(trace.lines(), "ReleaseCommandBuffer").size(), 4u);
+  EXPECT_EQ(Starting(trace.lines(), std::string("ReleaseCommandBuffer ") + kTag).size(), 4u);
 }
 
 TEST_F(CustomPostProcessPassTest, ThePassTakesItsEventSourceAndTargetsFromSetup) {
@@ -246,8 +260,10 @@ TEST_F(CustomPostProcessPassTest, PassesOfSeveralFeaturesRunSortedStablyByEvent)
   asset.AddFeature(std::make_shared<MarkerFeature>("late", 1000));
   asset.AddFeature(std::make_shared<MarkerFeature>("same", 500));
   asset.AddFeature(std::make_shared<MarkerFeature>("early", 0));
-  EXPECT_EQ(Starting(Frame(), "Execute "), (Lines{"Execute early", "Execute CustomPostProcessPass",
-                                                  "Execute same", "Execute late"}));
+  EXPECT_EQ(Starting(Frame(), "Execute "),
+            (Lines{"Execute early", "Execute CustomPostProcessPass", "Execute LinearToGammaPass",
+                   "Execute GammaToLinearPass", "Execute same",
+                   "Execute CustomPostProcessFramePass", "Execute late"}));
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "platform/engine/camera.h"
 #include "platform/engine/math.h"
+#include "platform/engine/render_texture.h"
 #include "platform/render/volume_profile.h"
+#include "ui/toolkit/g_loader.h"
+#include "ui/toolkit/n_texture.h"
 
 namespace Mox::Dravel {
 
@@ -19,7 +23,14 @@ namespace Mox::Dravel {
 // blend otherwise.
 //
 // Getters answer 0 for a null profile or one without the effect; setters then do nothing.
-// Main thread only.
+//
+// The frame capture: StartCaptureFrame arms it, and the frame pass copies the first final-target
+// camera's colour target of the next frame into `texture` and disarms it. The texture has the
+// UI's logical size: the screen over the UI scale factor (a factor that is not a finite number
+// above 0 counts as 1), each side divided in single precision, clamped to 1..16384 and truncated.
+// It is made once and kept, at that size, until DestroyFrameTexture; a render texture destroyed
+// elsewhere counts as none, so the next capture makes a new one. Main thread only: the flags and
+// the texture are plain statics shared with the render loop.
 class PostProcessManager {
  public:
   static constexpr std::string_view kTypeName = "Mox.Dravel.PostProcessManager";
@@ -75,6 +86,33 @@ class PostProcessManager {
   static void SetColorAdjustmentsPostExposure(Profile* profile, float value);
   static float GetColorAdjustmentsContrast(Profile* profile);
   static void SetColorAdjustmentsContrast(Profile* profile, float value);
+
+  // The capture texture, or null; and its wrapper for the UI, or null. Scripts may set both.
+  static engine::RenderTexture* texture() { return texture_.get(); }
+  static void SetTexture(engine::RenderTexture* texture) { texture_ = texture; }
+  static const std::shared_ptr<Loomkit::NTexture>& nTexture() { return nTexture_; }
+  static void SetNTexture(std::shared_ptr<Loomkit::NTexture> texture) {
+    nTexture_ = std::move(texture);
+  }
+  // Whether the capture is armed.
+  static bool captureFrame() { return captureFrame_; }
+
+  static void StartCaptureFrame() { captureFrame_ = true; }
+  static void StopCaptureFrame() { captureFrame_ = false; }
+  // Makes the texture (ARGB32, no depth) and its wrapper (the whole texture as region, UV
+  // rectangle (0, 0, 1, 1)) unless there is a texture.
+  static void GenerateFrameTexture();
+  // With a texture: releases it and drops it, then disposes and drops the wrapper when there is
+  // one. Without a texture: nothing.
+  static void DestroyFrameTexture();
+  // Shows the wrapper (null before any capture) in the loader, sized to it; nothing for a null
+  // loader.
+  static void ShowFrame(Loomkit::GLoader* loader);
+
+ private:
+  static inline engine::Ref<engine::RenderTexture> texture_;
+  static inline std::shared_ptr<Loomkit::NTexture> nTexture_;
+  static inline bool captureFrame_ = false;
 };
 
 }  // namespace Mox::Dravel

@@ -51,5 +51,27 @@ TEST_F(PostProcessManagerScriptTest, ScriptsBuildAGlobalVolumeSwitchEffectsAndRe
   EXPECT_FLOAT_EQ(materials().radialLine->GetFloat("_amount"), 0.25f);
 }
 
+TEST_F(PostProcessManagerScriptTest, ScriptsMakeShowAndDestroyTheCaptureTexture) {
+  const std::vector<Value> results = env->DoString(R"(
+    local M = host.Mox.Dravel.PostProcessManager
+    local loader = host.Loomkit.GLoader()
+    M.ShowFrame(loader)
+    local shownBefore = loader.texture
+    M.GenerateFrameTexture()
+    M.ShowFrame(loader)
+    M.ShowFrame(nil)
+    local texture = M.texture
+    local readOnly = pcall(function() M.captureFrame = true end)
+    M.nTexture = nil
+    M.DestroyFrameTexture()
+    return shownBefore, texture.width, texture.height, texture.depth, loader.texture.width,
+      texture:IsCreated(), M.texture, M.captureFrame, readOnly
+  )",
+                                                   "capture.lua");
+  EXPECT_EQ(results,
+            (std::vector<Value>{Value(), 1280, 720, 0, 1280, false, Value(), false, false}));
+  PostProcessManager::SetNTexture(nullptr);
+}
+
 }  // namespace
 }  // namespace Mox::Dravel

@@ -157,8 +157,15 @@ void RegisterPostfxTypes(reflect::Registry& registry) {
       .StaticMethod("SetColorAdjustmentsPostExposure",
                     &PostProcessManager::SetColorAdjustmentsPostExposure)
       .StaticMethod("GetColorAdjustmentsContrast", &PostProcessManager::GetColorAdjustmentsContrast)
-      .StaticMethod("SetColorAdjustmentsContrast",
-                    &PostProcessManager::SetColorAdjustmentsContrast);
+      .StaticMethod("SetColorAdjustmentsContrast", &PostProcessManager::SetColorAdjustmentsContrast)
+      .StaticProperty("texture", &PostProcessManager::texture, &PostProcessManager::SetTexture)
+      .StaticProperty("nTexture", &PostProcessManager::nTexture, &PostProcessManager::SetNTexture)
+      .StaticProperty("captureFrame", &PostProcessManager::captureFrame)
+      .StaticMethod("StartCaptureFrame", &PostProcessManager::StartCaptureFrame)
+      .StaticMethod("StopCaptureFrame", &PostProcessManager::StopCaptureFrame)
+      .StaticMethod("GenerateFrameTexture", &PostProcessManager::GenerateFrameTexture)
+      .StaticMethod("DestroyFrameTexture", &PostProcessManager::DestroyFrameTexture)
+      .StaticMethod("ShowFrame", &PostProcessManager::ShowFrame);
 }
 
 }  // namespace Mox::Dravel

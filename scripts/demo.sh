@@ -27,7 +27,8 @@ echo "== post-processing example"
 postfx=build/release/examples/postfx
 rm -rf "$postfx"
 "$bin/dravel-pack" examples/postfx "$postfx/shipped"
-"$bin/dravel-player" --data "$postfx/shipped" --persistent "$postfx/persistent" --frames 30
+"$bin/dravel-player" --data "$postfx/shipped" --persistent "$postfx/persistent" --frames 30 \
+  --device-level 0
 
 # The UI example: its packages built by the UI packer and its pixel mask pack by flatc from the
 # pack's JSON form, packed with its scripts and sprite sheet.

@@ -1,6 +1,8 @@
 -- The post-processing example: the main camera gets post-processing, a global volume gets a
 -- profile of its own, and effects are switched on with values outside their ranges. The log
 -- shows what the profile stored (each value clamped by its parameter) and the bloom settings.
+-- Then a frame is captured into a loader, and the colour-space keywords are shown at the level
+-- the player started at (the demo passes --device-level 0) and again after switching the level.
 local Debug = host.engine.Debug
 local Application = host.engine.Application
 local Vector2 = host.engine.Vector2
@@ -10,9 +12,13 @@ local Camera = host.engine.Camera
 local Volume = host.render.Volume
 local VolumeProfile = host.render.VolumeProfile
 local PostProcessManager = host.Mox.Dravel.PostProcessManager
+local Shader = host.engine.Shader
+local GLoader = host.Loomkit.GLoader
+local quality = host.Mox.Dravel["Singleton<QualityManager>"].Instance
 
 local QUIT_AFTER_FRAMES = 5
 local frames = 0
+local captureStep = 0
 local profile
 
 local function number(x)
@@ -21,6 +27,15 @@ end
 
 local function vector(v)
   return "(" .. number(v.x) .. ", " .. number(v.y) .. ")"
+end
+
+local function keywords()
+  local on = {}
+  for _, keyword in ipairs({"_GAMMA_TO_LINEAR_CONVERSION", "_LINEAR_TO_GAMMA_CONVERSION",
+                            "LOWEND", "HIGH"}) do
+    if Shader.IsKeywordEnabled(keyword) then on[#on + 1] = keyword end
+  end
+  return table.concat(on, " ")
 end
 
 local function show(label, value)
@@ -77,10 +92,31 @@ function start(entry)
   show("bloom scatter (at most 1)", PostProcessManager.GetBloomScatter(profile))
   show("contrast (at most 100)", PostProcessManager.GetColorAdjustmentsContrast(profile))
   show("post exposure", PostProcessManager.GetColorAdjustmentsPostExposure(profile))
+
+  -- The frame pass copies the next rendered frame into PostProcessManager.texture.
+  PostProcessManager.StartCaptureFrame()
+  show("capture armed", tostring(PostProcessManager.captureFrame))
 end
 
 function update()
   frames = frames + 1
+  -- The frame that runs start may run an update before its render, which takes the capture.
+  if captureStep == 0 and PostProcessManager.texture ~= nil then
+    captureStep = 1
+    local loader = GLoader()
+    PostProcessManager.ShowFrame(loader)
+    local texture = PostProcessManager.texture
+    show("capture texture", texture.width .. " x " .. texture.height)
+    show("capture loader texture", loader.texture.width .. " x " .. loader.texture.height)
+    show("capture armed", tostring(PostProcessManager.captureFrame))
+    show("keywords at level " .. quality:GetLevel(), keywords())
+    quality:UpdateDevicePerformanceLevel()
+  elseif captureStep == 1 then
+    captureStep = 2
+    show("keywords at level " .. quality:GetLevel(), keywords())
+    PostProcessManager.DestroyFrameTexture()
+    show("capture texture after destroy", tostring(PostProcessManager.texture))
+  end
   if frames == QUIT_AFTER_FRAMES then
     PostProcessManager.EndPostProcess(Camera.main)
     Application.Quit()

@@ -4,6 +4,7 @@
 #include "platform/engine/effect_types.h"
 #include "platform/engine/engine_types.h"
 #include "platform/engine/material.h"
+#include "platform/engine/render_texture.h"
 #include "platform/engine/shader.h"
 #include "platform/engine/sprite.h"
 #include "platform/engine/texture.h"
@@ -11,15 +12,30 @@
 namespace engine {
 
 void RegisterAssetTypes(reflect::Registry& registry) {
-  reflect::Class<Texture2D>("engine.Texture2D", registry)
+  reflect::Class<Texture>("engine.Texture", registry)
       .Base<Object>()
-      .Property("width", &Texture2D::width)
-      .Property("height", &Texture2D::height)
+      .Property("width", &Texture::width)
+      .Property("height", &Texture::height);
+  reflect::Class<Texture2D>("engine.Texture2D", registry)
+      .Base<Texture>()
+      .Property("width", [](const Texture2D& texture) { return texture.width(); })
+      .Property("height", [](const Texture2D& texture) { return texture.height(); })
       .Method("LoadImage", [](Texture2D& texture, std::string bytes) {
         return texture
             .LoadImage({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()})
             .empty();
       });
+  reflect::Enum<RenderTextureFormat>("engine.RenderTextureFormat", registry)
+      .Value("ARGB32", RenderTextureFormat::ARGB32);
+  reflect::Class<RenderTexture>("engine.RenderTexture", registry)
+      .Base<Texture>()
+      .Property("width", [](const RenderTexture& texture) { return texture.width(); })
+      .Property("height", [](const RenderTexture& texture) { return texture.height(); })
+      .Property("depth", &RenderTexture::depth)
+      .Property("format", &RenderTexture::format)
+      .Method("IsCreated", &RenderTexture::IsCreated)
+      .Method("Create", &RenderTexture::Create)
+      .Method("Release", &RenderTexture::Release);
   reflect::Class<Sprite>("engine.Sprite", registry)
       .Base<Object>()
       .Property("texture", &Sprite::texture)

@@ -9,16 +9,14 @@
 namespace engine {
 
 Texture2D::Texture2D(std::string name, int width, int height)
-    : Object(std::move(name)),
-      width_(width),
-      height_(height),
-      pixels_(static_cast<std::size_t>(width) * height * kBytesPerPixel) {}
+    : Texture(std::move(name), width, height) {
+  pixels_.resize(static_cast<std::size_t>(width) * height * kBytesPerPixel);
+}
 
 Texture2D::Texture2D(std::string name, DecodedImage image)
-    : Object(std::move(name)),
-      width_(image.width),
-      height_(image.height),
-      pixels_(std::move(image.pixels)) {}
+    : Texture(std::move(name), image.width, image.height) {
+  pixels_ = std::move(image.pixels);
+}
 
 DecodedImage Texture2D::Decode(std::span<const std::uint8_t> encoded) {
   DecodedImage image;

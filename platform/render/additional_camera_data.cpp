@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/screen.h"
 
 namespace render {
 
@@ -26,6 +28,26 @@ void AdditionalCameraData::AddToStack(engine::Camera* camera) {
   if (std::find(cameraStack_.begin(), cameraStack_.end(), ref) == cameraStack_.end()) {
     cameraStack_.push_back(ref);
   }
+}
+
+RenderTargetIdentifier AdditionalCameraData::colorTarget() const {
+  if (colorTarget_.texture.get() != nullptr) return colorTarget_;
+  return {colorTarget_.name, screenTexture_};
+}
+
+engine::RenderTexture* AdditionalCameraData::colorTexture() {
+  if (engine::RenderTexture* own = colorTarget_.texture.get()) return own;
+  engine::RenderTexture* texture = screenTexture_.get();
+  const int width = engine::RenderTexture::ClampedSide(engine::Screen::width());
+  const int height = engine::RenderTexture::ClampedSide(engine::Screen::height());
+  if (texture != nullptr && texture->width() == width && texture->height() == height) {
+    return texture;
+  }
+  if (texture != nullptr) engine::Destroy(texture);
+  texture = engine::Engine::Current().CreateObject<engine::RenderTexture>(colorTarget_.name, width,
+                                                                          height, 0);
+  screenTexture_ = texture;
+  return texture;
 }
 
 void AdditionalCameraData::RemoveFromStack(engine::Camera* camera) {

@@ -4,6 +4,7 @@
 
 #include "platform/engine/camera.h"
 #include "platform/engine/component.h"
+#include "platform/engine/render_texture.h"
 #include "platform/render/render_target.h"
 
 namespace render {
@@ -36,9 +37,14 @@ class AdditionalCameraData final : public engine::Component {
   bool isSceneViewCamera() const { return isSceneViewCamera_; }
   void SetIsSceneViewCamera(bool sceneView) { isSceneViewCamera_ = sceneView; }
 
-  // The target the camera renders its colour into before it reaches the screen.
-  const RenderTargetIdentifier& colorTarget() const { return colorTarget_; }
+  // The target the camera renders its colour into before it reaches the screen; without pixels
+  // of its own it has colorTexture's once that was made.
+  RenderTargetIdentifier colorTarget() const;
   void SetColorTarget(RenderTargetIdentifier target) { colorTarget_ = std::move(target); }
+  // The colour target's pixels: the target's own, else an ARGB32 render texture without depth at
+  // the screen's size, made on first use and made anew when the screen's size changed. The
+  // stand-in draws nothing into it; tests fill it.
+  engine::RenderTexture* colorTexture();
 
  private:
   CameraRenderType renderType_ = CameraRenderType::Base;
@@ -46,6 +52,7 @@ class AdditionalCameraData final : public engine::Component {
   bool renderPostProcessing_ = false;
   bool isSceneViewCamera_ = false;
   RenderTargetIdentifier colorTarget_{kDefaultColorTargetName};
+  engine::Ref<engine::RenderTexture> screenTexture_;
 };
 
 }  // namespace render

@@ -31,7 +31,9 @@ void CommandBuffer::Add(RenderCommand::Kind kind, std::string_view name, std::st
   RenderCommand& command = Next(kind);
   command.name.assign(name);
   command.source.name.clear();
+  command.source.texture = nullptr;
   command.destination.name.clear();
+  command.destination.texture = nullptr;
   command.material = nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/render/render_context.h"
 
+#include "platform/engine/graphics.h"
 #include "platform/engine/shader.h"
 #include "platform/render/render_trace.h"
 
@@ -13,6 +14,12 @@ void ScriptableRenderContext::ExecuteCommandBuffer(const CommandBuffer& buffer) 
       engine::Shader::EnableKeyword(command.name);
     } else if (command.kind == RenderCommand::Kind::DisableShaderKeyword) {
       engine::Shader::DisableKeyword(command.name);
+    } else if (command.kind == RenderCommand::Kind::Blit) {
+      engine::RenderTexture* source = command.source.texture.get();
+      engine::RenderTexture* destination = command.destination.texture.get();
+      if (source != nullptr && destination != nullptr) {
+        engine::Graphics::Blit(*source, *destination);
+      }
     }
   }
 }

@@ -5,7 +5,9 @@
 namespace render {
 
 // Carries out command buffers for the camera being rendered: keyword switches take effect at
-// once for every shader; samples and copies draw nothing in this stand-in. Main thread only.
+// once for every shader; a copy between two targets with pixels copies them, scaled by nearest
+// sample (a material given to it changes nothing: the stand-in runs no shaders); samples draw
+// nothing. Main thread only.
 class ScriptableRenderContext {
  public:
   void ExecuteCommandBuffer(const CommandBuffer& buffer);

@@ -39,7 +39,7 @@ void RenderPipeline::Render() {
   CreateFeaturesIfChanged();
   VolumeManager::instance().Update();
   for (engine::Camera* camera : engine::Camera::allCameras()) {
-    const AdditionalCameraData* data = AdditionalCameraData::Of(camera);
+    AdditionalCameraData* data = AdditionalCameraData::Of(camera);
     if (!camera->isActiveAndEnabled() || IsOverlay(data)) continue;
     std::vector<engine::Camera*> overlays;
     if (data != nullptr) {
@@ -56,7 +56,7 @@ void RenderPipeline::Render() {
   }
 }
 
-void RenderPipeline::RenderCamera(engine::Camera* camera, const AdditionalCameraData* data,
+void RenderPipeline::RenderCamera(engine::Camera* camera, AdditionalCameraData* data,
                                   bool resolveFinalTarget) {
   RenderingData renderingData;
   CameraData& cameraData = renderingData.cameraData;
@@ -68,6 +68,7 @@ void RenderPipeline::RenderCamera(engine::Camera* camera, const AdditionalCamera
     cameraData.postProcessEnabled = data->renderPostProcessing();
   }
   Trace("RenderCamera", camera->name(), resolveFinalTarget ? "final" : "intermediate");
+  if (data != nullptr) data->colorTexture();
   renderer_.BeginCamera(
       data != nullptr ? data->colorTarget()
                       : RenderTargetIdentifier{AdditionalCameraData::kDefaultColorTargetName});

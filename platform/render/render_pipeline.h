@@ -18,8 +18,9 @@ namespace render {
 //  3. the enabled base cameras on active objects in creation order, each followed by the live,
 //     enabled overlay cameras of its stack; the last of these resolves to the final target.
 //     Overlay cameras outside every stack do not render.
-// Per camera: AddRenderPasses of each feature in asset order, then the queued passes' Execute,
-// sorted stably by event. Main thread only.
+// Per camera: its colour target (with AdditionalCameraData's pixels), AddRenderPasses of each
+// feature in asset order, then the queued passes' Execute, sorted stably by event. Main thread
+// only.
 class RenderPipeline {
  public:
   explicit RenderPipeline(RendererData* data);
@@ -34,8 +35,7 @@ class RenderPipeline {
 
  private:
   void CreateFeaturesIfChanged();
-  void RenderCamera(engine::Camera* camera, const AdditionalCameraData* data,
-                    bool resolveFinalTarget);
+  void RenderCamera(engine::Camera* camera, AdditionalCameraData* data, bool resolveFinalTarget);
 
   engine::Ref<RendererData> data_;
   int createdAtChange_ = 0;

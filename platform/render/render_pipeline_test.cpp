@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/screen.h"
 #include "platform/engine/shader.h"
 #include "platform/render/internal_material.h"
 #include "platform/render/render_trace.h"
@@ -62,6 +63,32 @@ class RecordingFeature final : public ScriptableRendererFeature {
  private:
   std::vector<int> events_;
   std::vector<std::unique_ptr<SamplingPass>> passes_;
+};
+
+// Copies each camera's colour target into `into`.
+class CopyingFeature final : public ScriptableRendererFeature {
+ public:
+  explicit CopyingFeature(engine::RenderTexture* into)
+      : ScriptableRendererFeature("copy"), pass_(into) {}
+  void Create() override {}
+  void AddRenderPasses(ScriptableRenderer& renderer, RenderingData&) override {
+    pass_.source = renderer.cameraColorTarget();
+    renderer.EnqueuePass(&pass_);
+  }
+
+ private:
+  struct Pass final : ScriptableRenderPass {
+    explicit Pass(engine::RenderTexture* into) : ScriptableRenderPass("copy"), into(into) {}
+    void Execute(ScriptableRenderContext& context, RenderingData&) override {
+      CommandBuffer* buffer = CommandBufferPool::Get("copy");
+      buffer->Blit(source, RenderTargetIdentifier::Of(into));
+      context.ExecuteCommandBuffer(*buffer);
+      CommandBufferPool::Release(buffer);
+    }
+    RenderTargetIdentifier source;
+    engine::RenderTexture* into;
+  };
+  Pass pass_;
 };
 
 // Notes its late frame handler in the trace.
@@ -122,6 +149,34 @@ TEST_F(RenderPipelineTest, BaseCamerasRenderInCreationOrderEachFollowedByItsStac
   EXPECT_EQ(feature->seen,
             (Lines{"main post _MainColor", "effects overlay _CameraColorTexture",
                    "ui final overlay _CameraColorTexture", "plain final _CameraColorTexture"}));
+}
+
+TEST_F(RenderPipelineTest, ACameraColourTargetHoldsScreenSizedPixelsThatACopyReads) {
+  engine::Camera* main = MakeCamera("main", CameraRenderType::Base);
+  auto* into = engine.CreateObject<engine::RenderTexture>("into", 2, 1, 0);
+  asset->AddFeature(std::make_shared<CopyingFeature>(into));
+  engine::Screen::SetResolution(4, 2);
+  RenderPipeline pipeline(asset);
+  AdditionalCameraData* data = AdditionalCameraData::Of(main);
+  engine::RenderTexture* target = data->colorTexture();
+  EXPECT_EQ(target->width(), 4);
+  EXPECT_EQ(target->height(), 2);
+  EXPECT_EQ(target->depth(), 0);
+  EXPECT_EQ(data->colorTarget(), (RenderTargetIdentifier{"_CameraColorTexture", target}));
+  const std::span<std::uint8_t> pixels = target->writablePixels();
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i);
+
+  engine.Step(1.0 / 30);
+  EXPECT_EQ(LinesStartingWith("Blit"), Lines{"Blit _CameraColorTexture into -"});
+  // Pixels 1 and 3 of the second row: the ones under the centres of the copy's two pixels.
+  EXPECT_EQ(std::vector<std::uint8_t>(into->pixels().begin(), into->pixels().end()),
+            (std::vector<std::uint8_t>{20, 21, 22, 23, 28, 29, 30, 31}));
+
+  engine::Screen::SetResolution(6, 3);
+  engine.Step(1.0 / 30);
+  EXPECT_NE(data->colorTexture(), target) << "made anew for the new screen size";
+  EXPECT_EQ(data->colorTexture()->width(), 6);
+  engine::Screen::Reset();
 }
 
 TEST_F(RenderPipelineTest, CamerasRenderAfterTheLateFrameHandlers) {

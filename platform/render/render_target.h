@@ -2,11 +2,21 @@
 
 #include <string>
 
+#include "platform/engine/object.h"
+#include "platform/engine/render_texture.h"
+
 namespace render {
 
-// Names a render target a command reads or writes.
+// Names a render target a command reads or writes, with its pixels when it has any: a copy moves
+// pixels only between targets that have them.
 struct RenderTargetIdentifier {
+  // A render texture's target, named after it.
+  static RenderTargetIdentifier Of(engine::RenderTexture* texture) {
+    return {texture != nullptr ? texture->name() : std::string(), texture};
+  }
+
   std::string name;
+  engine::Ref<engine::RenderTexture> texture = {};
   friend bool operator==(const RenderTargetIdentifier&, const RenderTargetIdentifier&) = default;
 };
 

@@ -125,8 +125,8 @@ void RegisterDisplayObjects(reflect::Registry& registry) {
       .Method("SetWrapTarget", &GoWrapper::SetWrapTarget)
       .Property("wrapTarget", &GoWrapper::wrapTarget);
   reflect::Class<NTexture>("Loomkit.NTexture", registry)
-      .Constructor<engine::Texture2D*>()
-      .Constructor<engine::Texture2D*, engine::Rect>()
+      .Constructor<engine::Texture*>()
+      .Constructor<engine::Texture*, engine::Rect>()
       .StaticProperty(
           "Empty", [] { return NTexture::Empty(); },
           [](std::shared_ptr<NTexture> texture) { NTexture::SetEmpty(std::move(texture)); })

@@ -7,19 +7,18 @@
 namespace Loomkit {
 namespace {
 
-engine::Rect WholeOf(const engine::Texture2D* texture) {
+engine::Rect WholeOf(const engine::Texture* texture) {
   if (texture == nullptr) return {};
   return {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
 }
 
 }  // namespace
 
-NTexture::NTexture(engine::Texture2D* texture)
-    : nativeTexture_(texture), region_(WholeOf(texture)) {
+NTexture::NTexture(engine::Texture* texture) : nativeTexture_(texture), region_(WholeOf(texture)) {
   originalSize_ = {region_.width, region_.height};
 }
 
-NTexture::NTexture(engine::Texture2D* texture, engine::Texture2D* alphaTexture, float xScale,
+NTexture::NTexture(engine::Texture* texture, engine::Texture2D* alphaTexture, float xScale,
                    float yScale)
     : nativeTexture_(texture), alphaTexture_(alphaTexture), region_(WholeOf(texture)) {
   // The scales say how much larger the engine texture is than the item it stands for.
@@ -28,11 +27,19 @@ NTexture::NTexture(engine::Texture2D* texture, engine::Texture2D* alphaTexture, 
   originalSize_ = {region_.width, region_.height};
 }
 
-NTexture::NTexture(engine::Texture2D* texture, engine::Rect region)
+NTexture::NTexture(engine::Texture* texture, engine::Rect region)
     : NTexture(std::make_shared<NTexture>(texture), region) {}
 
 NTexture::NTexture(const std::shared_ptr<NTexture>& root, engine::Rect region)
-    : root_(root), region_(region), originalSize_{region.width, region.height} {}
+    : root_(root), region_(region), originalSize_{region.width, region.height} {
+  const engine::Texture* texture = root ? root->nativeTexture() : nullptr;
+  if (texture != nullptr && texture->width() > 0 && texture->height() > 0) {
+    const auto width = static_cast<float>(texture->width());
+    const auto height = static_cast<float>(texture->height());
+    uvRect = {region.x / width, 1 - (region.y + region.height) / height, region.width / width,
+              region.height / height};
+  }
+}
 
 std::shared_ptr<NTexture>& NTexture::EmptySlot() {
   static std::shared_ptr<NTexture> empty;
@@ -53,7 +60,7 @@ void NTexture::SetEmpty(std::shared_ptr<NTexture> texture) {
   if (EmptySlot() != texture) EmptySlot() = std::move(texture);
 }
 
-engine::Texture2D* NTexture::nativeTexture() const {
+engine::Texture* NTexture::nativeTexture() const {
   return root_ ? root_->nativeTexture() : nativeTexture_.get();
 }
 
@@ -61,7 +68,7 @@ engine::Texture2D* NTexture::alphaTexture() const {
   return root_ ? root_->alphaTexture() : alphaTexture_.get();
 }
 
-void NTexture::Reload(engine::Texture2D* texture, engine::Texture2D* alphaTexture) {
+void NTexture::Reload(engine::Texture* texture, engine::Texture2D* alphaTexture) {
   nativeTexture_ = texture;
   alphaTexture_ = alphaTexture;
   if (region_.width == 0 && region_.height == 0) {
@@ -77,14 +84,14 @@ void NTexture::HoldKey(const std::string& key) {
 }
 
 void NTexture::DestroyTexture() {
-  engine::Texture2D* texture = nativeTexture_.get();
+  engine::Texture* texture = nativeTexture_.get();
   engine::Texture2D* alpha = alphaTexture_.get();
   if (destroyMethod == DestroyMethod::Unload) {
     if (texture) engine::Resources::UnloadAsset(texture);
     if (alpha) engine::Resources::UnloadAsset(alpha);
   }
   // ReleaseTemp hands render textures back to the temporary pool; the engine stand-in has no
-  // render textures yet, so a 2D texture is left as it is.
+  // such pool, so the engine textures are left as they are.
   if (keyHeld_) {
     keyHeld_ = false;
     Mox::Dravel::AssetManager::Instance().ReleaseAsset(texPath, 1);

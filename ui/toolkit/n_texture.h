@@ -21,14 +21,15 @@ enum class DestroyMethod {
   Custom = 4,
 };
 
-// A texture as the toolkit shows it: an engine texture, or a region of a root texture (an
-// atlas page), possibly not loaded yet. Shared by the images that show it. Main thread only.
+// A texture as the toolkit shows it: an engine texture (a 2D texture or a render texture), or a
+// region of a root texture (an atlas page), possibly not loaded yet. Shared by the images that
+// show it. Main thread only.
 class NTexture {
  public:
-  explicit NTexture(engine::Texture2D* texture);
-  NTexture(engine::Texture2D* texture, engine::Texture2D* alphaTexture, float xScale, float yScale);
+  explicit NTexture(engine::Texture* texture);
+  NTexture(engine::Texture* texture, engine::Texture2D* alphaTexture, float xScale, float yScale);
   // A region of an engine texture, in its pixels (top left origin).
-  NTexture(engine::Texture2D* texture, engine::Rect region);
+  NTexture(engine::Texture* texture, engine::Rect region);
   // A region of `root`, in the root's pixels (top left origin).
   NTexture(const std::shared_ptr<NTexture>& root, engine::Rect region);
 
@@ -37,16 +38,19 @@ class NTexture {
   static void SetEmpty(std::shared_ptr<NTexture> texture);
 
   // The engine texture shown: the root's for a region; null while not loaded.
-  engine::Texture2D* nativeTexture() const;
+  engine::Texture* nativeTexture() const;
   engine::Texture2D* alphaTexture() const;
   NTexture* root() const { return root_ ? root_.get() : const_cast<NTexture*>(this); }
   engine::Rect region() const { return region_; }
   int width() const { return static_cast<int>(region_.width); }
   int height() const { return static_cast<int>(region_.height); }
   engine::Vector2 originalSize() const { return originalSize_; }
+  // The part of the engine texture shown, in texture coordinates (origin bottom left): (0, 0, 1,
+  // 1) for a whole texture, the region's share of its root's size for a region.
+  engine::Rect uvRect{0, 0, 1, 1};
 
   // A root texture takes a newly loaded engine texture (an atlas page that arrived).
-  void Reload(engine::Texture2D* texture, engine::Texture2D* alphaTexture);
+  void Reload(engine::Texture* texture, engine::Texture2D* alphaTexture);
 
   DestroyMethod destroyMethod = DestroyMethod::Destroy;
   // The asset key the engine texture came from; "" for textures that did not come from the
@@ -64,7 +68,7 @@ class NTexture {
   bool disposed() const { return disposed_; }
 
  private:
-  engine::Ref<engine::Texture2D> nativeTexture_;
+  engine::Ref<engine::Texture> nativeTexture_;
   engine::Ref<engine::Texture2D> alphaTexture_;
   std::shared_ptr<NTexture> root_;
   engine::Rect region_;

@@ -85,7 +85,7 @@ TEST_F(UIPackageTest, AtlasIsAskedOfTheLoaderOnceAndAPlaceholderStandsInUntilItA
   EXPECT_EQ(bg->texture()->nativeTexture(), NTexture::Empty()->nativeTexture());
 
   Step(3);
-  engine::Texture2D* page = bg->texture()->nativeTexture();
+  engine::Texture* page = bg->texture()->nativeTexture();
   ASSERT_NE(page, nullptr);
   EXPECT_NE(page, NTexture::Empty()->nativeTexture());
   EXPECT_EQ(page->width(), 11);
