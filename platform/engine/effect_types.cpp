@@ -2,6 +2,7 @@
 
 #include "platform/engine/animation_curve.h"
 #include "platform/engine/animator.h"
+#include "platform/engine/animator_override_controller.h"
 #include "platform/engine/engine_types.h"
 #include "platform/engine/material_property_block.h"
 #include "platform/engine/mesh.h"
@@ -132,6 +133,13 @@ void RegisterParticles(reflect::Registry& registry) {
       .Property("currentState", &Animator::currentState)
       .Property("runtimeAnimatorController", &Animator::runtimeAnimatorController,
                 &Animator::SetRuntimeAnimatorController);
+  reflect::Class<AnimatorOverrideController>("engine.AnimatorOverrideController", registry)
+      .Base<Object>()
+      .Property("runtimeAnimatorController", &AnimatorOverrideController::runtimeAnimatorController,
+                &AnimatorOverrideController::SetRuntimeAnimatorController)
+      .Method("GetClip", &AnimatorOverrideController::GetClip)
+      .Method("SetClip", &AnimatorOverrideController::SetClip)
+      .Property("animationClips", &AnimatorOverrideController::animationClips);
 }
 
 void RegisterCurves(reflect::Registry& registry) {
