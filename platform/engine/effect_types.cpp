@@ -81,6 +81,7 @@ void RegisterParticles(reflect::Registry& registry) {
   reflect::Class<ParticleSystem>("engine.ParticleSystem", registry)
       .Base<Behaviour>()
       .Constructor<>()
+      .Field("main", &ParticleSystem::main)
       .Method("Play", &ParticleSystem::Play)
       .Method("Play", [](ParticleSystem& p) { p.Play(); })
       .Method("Stop", [](ParticleSystem& p) { p.Stop(); })
@@ -113,6 +114,11 @@ void RegisterParticles(reflect::Registry& registry) {
       .Method("RemoveSubEmitter", &ParticleSystem::RemoveSubEmitter)
       .Method("GetSubEmitterSystem", &ParticleSystem::GetSubEmitterSystem)
       .Property("renderer", &ParticleSystem::renderer);
+  reflect::Class<ParticleSystem::MainModule>("engine.ParticleSystem.MainModule", registry)
+      .DeclaredIn<ParticleSystem>()
+      .Constructor<>()
+      .Field("loop", &ParticleSystem::MainModule::loop)
+      .Field("startColor", &ParticleSystem::MainModule::startColor);
   reflect::Class<AnimationEvent>("engine.AnimationEvent", registry)
       .Constructor<>()
       .Field("time", &AnimationEvent::time)
