@@ -11,6 +11,7 @@
 #include "platform/engine/particle_system.h"
 #include "platform/engine/time.h"
 #include "platform/engine/transform.h"
+#include "platform/reflect/convert.h"
 #include "ui/toolkit/ui_package.h"
 
 namespace Mox::Dravel {
@@ -318,6 +319,64 @@ TEST_F(LauncherLayerTest, CompletionsAfterDestroyLauncherOnlyPinGlobalPackages) 
   EXPECT_EQ(Refs("LOOM/Login/Login_lmk.bytes"), Refs("LOOM/Bag/Bag_lmk.bytes") + 1);
   LauncherLayer::setCallback([&] { ++calls; });
   EXPECT_EQ(calls, 0) << "no layer";
+}
+
+}  // namespace
+}  // namespace Mox::Dravel
+
+namespace Mox::Dravel {
+namespace {
+
+reflect::Value Eval(const std::string& chunk) {
+  const GlobalLuaEnv::Results results = GlobalLuaEnv::Instance().DoString(chunk, "test");
+  return results.empty() ? reflect::Value() : results.front();
+}
+
+TEST_F(LauncherLayerTest, ScriptsDriveTheLoadingScreenAndTheHelpers) {
+  WriteTemplates();
+  Write("cfg/present.txt", "here");
+  StartContent();
+  GlobalLuaEnv::Instance().Initialize();
+  auto* particles = engine::GameObject::Create("fx")->AddComponent<engine::ParticleSystem>();
+  GlobalLuaEnv::Instance().LuaEnv()->Global().RawSet(
+      "fx", reflect::ToValueIn(particles, reflect::Registry::Global()));
+  GlobalLuaEnv::Instance().DoString(R"(
+    local Layer = host.LauncherLayer
+    local Dravel = host.Mox.Dravel
+    local V = host.engine.Vector3
+    ends = 0
+    Layer.ShowLoading(nil, nil, nil, {'battle'}, {'cfg/present.txt'}, nil,
+                      function() ends = ends + 1 end, false)
+    Layer.Show()
+    Dravel.ParticleSystemUtil.SetStartColor(fx, 0x800000FF, true)
+    local ray = host.engine.Ray()
+    ray.direction = V(0, 0, 1)
+    distance = Dravel.PhysicsUtil.GetRaycastDistance(host.engine.Plane(V(0, 0, 1), V(0, 0, 5)), ray)
+    hit = Dravel.PhysicsUtil.GetRaycastTransform(ray)
+    valid = Dravel.ResourceUtil.isValid(fx) and not Dravel.ResourceUtil.isSceneObject(fx)
+    timeline = type(Dravel.TimelineUtil.RegisterSignalCallback)
+    encrypt = Dravel.LuaEncryptUtil
+  )",
+                                    "test");
+  for (int frame = 0; frame < 5 && Eval("return ends") != reflect::Value(1); ++frame) Step();
+  EXPECT_EQ(Eval("return ends"), reflect::Value(1));
+  EXPECT_EQ(Eval("return host.engine.GameObject.Find('launcherlayer'):GetComponent('LauncherLayer')"
+                 ".verText.text"),
+            reflect::Value(LauncherLayer::VersionText(Launcher::Version)));
+  EXPECT_EQ(particles->startColor(), (engine::Color{1, 0, 0, 128 / 255.0f}));
+  EXPECT_EQ(Eval("return distance"), reflect::Value(5.0));
+  EXPECT_EQ(Eval("return hit"), reflect::Value());
+  EXPECT_EQ(Eval("return valid"), reflect::Value(true));
+  EXPECT_EQ(Eval("return timeline"), reflect::Value("function")) << "visible though unlisted";
+  EXPECT_EQ(Eval("return encrypt"), reflect::Value()) << "not registered";
+
+  GlobalLuaEnv::Instance().DoString(
+      "host.LauncherLayer.setCallback(function() late = true end)\n"
+      "host.LauncherLayer.DestroyLauncher()",
+      "test");
+  EXPECT_EQ(Eval("return late"), reflect::Value(true)) << "nothing left to finish";
+  Step();
+  EXPECT_EQ(Layer(), nullptr);
 }
 
 }  // namespace
