@@ -4,9 +4,8 @@
 # effects switched on from a script with values out of range, the stored values logged. Then
 # the UI example (the loading screen's preloads, then packages, a language pair, a pixel mask
 # pack, a sprite sheet). Then the platform SDK example against a loopback SDK server. Then the
-# hot update example: the player
-# runs against a loopback content server that offers the next content build; it updates,
-# restarts in place and runs the updated content.
+# hot update example: the player runs against a loopback content server that offers the next
+# content build; it updates, restarts in place and runs the updated content.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
