@@ -138,7 +138,7 @@ std::string LauncherLayer::VersionText(int version) {
   return Format("Ver {0}.{1}.{2}", version / 1000000, (version / 1000) % 1000, version % 1000);
 }
 
-void LauncherLayer::ResetForTests() {
+void LauncherLayer::ResetLuaEnv() {
   _loadCallback = nullptr;
 }
 

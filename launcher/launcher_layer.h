@@ -80,8 +80,9 @@ class LauncherLayer final : public engine::Behaviour {
   int totalPreloadCount() const { return _totalPreloadCount; }
   const Names& finishLoading() const { return _finishLoading; }
 
-  // Forgets the load callback: the process-wide state of the screen. Tests.
-  static void ResetForTests();
+  // Lets go of the load callback, a script function, before the Lua state closes at the
+  // application's end.
+  static void ResetLuaEnv();
 
  private:
   using Clock = std::chrono::system_clock;

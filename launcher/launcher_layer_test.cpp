@@ -8,6 +8,7 @@
 
 #include "launcher/launcher.h"
 #include "launcher/launcher_layer_test_content.h"
+#include "platform/crash_report/crash_report_agent.h"
 #include "platform/engine/particle_system.h"
 #include "platform/engine/time.h"
 #include "platform/engine/transform.h"
@@ -93,6 +94,20 @@ TEST_F(LauncherLayerTest, ShowLoadingBeforeShowWaitsForTheNextLayer) {
   EXPECT_EQ(Events().front().code, kShown);
   Step(3);
   EXPECT_EQ(calls, 1);
+  EXPECT_EQ(Layer()->finishLoading(), Names{"cfg/present.txt"});
+
+  // Runs on one layer add up.
+  LauncherLayer::ShowLoading(
+      nullptr, {}, {}, {"battle"}, {}, {}, [&] { ++calls; }, false);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(Layer()->totalPreloadCount(), 2);
+  EXPECT_EQ(Layer()->finishLoading(), (Names{"cfg/present.txt", "battle"}));
+
+  // The load callback stays: the next layer Show makes runs it again.
+  engine::DestroyImmediate(Layer()->gameObject());
+  LauncherLayer::Show();
+  Step(3);
+  EXPECT_EQ(calls, 3);
   EXPECT_EQ(Layer()->finishLoading(), Names{"cfg/present.txt"});
 }
 
@@ -377,6 +392,27 @@ TEST_F(LauncherLayerTest, ScriptsDriveTheLoadingScreenAndTheHelpers) {
   EXPECT_EQ(Eval("return late"), reflect::Value(true)) << "nothing left to finish";
   Step();
   EXPECT_EQ(Layer(), nullptr);
+}
+
+}  // namespace
+}  // namespace Mox::Dravel
+
+namespace Mox::Dravel {
+namespace {
+
+// The load callback outlives every layer, so the application's end lets go of it: the state
+// closes without host code holding its functions.
+TEST_F(LauncherLayerTest, TheScriptsShutDownLetsGoOfTheLoadCallback) {
+  crash_report::CrashReportAgent::Init("0a1b2c3d4e");
+  StartContent();
+  GlobalLuaEnv::Instance().Initialize();
+  GlobalLuaEnv::Instance().DoString(
+      "host.LauncherLayer.ShowLoading(nil, nil, nil, nil, nil, nil, function() end, true)", "test");
+  Launcher::ShutDownScripts();
+  for (const auto& report : crash_report::CrashReportAgent::reports()) {
+    EXPECT_NE(report.name, lua::LuaEnv::kLiveFunctionsReport);
+  }
+  crash_report::CrashReportAgent::Reset();
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ class LauncherLayerTest : public Loomkit::testing::UIContentTest {
   ~LauncherLayerTest() override {
     GlobalLuaEnv::Instance().Destroy();
     LuaException::ResetLuaEnv();
-    LauncherLayer::ResetForTests();
+    LauncherLayer::ResetLuaEnv();
     Zenk::ResetInstance();
     java::JavaRegistry::Reset();
   }
