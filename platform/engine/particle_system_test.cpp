@@ -4,6 +4,7 @@
 
 #include "platform/engine/asset_types.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/engine_types.h"
 #include "platform/engine/object_template.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/random.h"
@@ -119,6 +120,7 @@ TEST_F(ParticleSystemTest, PlayOnAwakeStartsAtStartAndANonLoopingOneStopsEmittin
 }
 
 TEST_F(ParticleSystemTest, TemplateCopiesCarryTheMainSettings) {
+  RegisterEngineTypes();
   RegisterAssetTypes();
   const ObjectTemplate::Result made = ObjectTemplate::BuildFromText(R"({"name": "fx",
       "components": [{"type": "engine.ParticleSystem",

@@ -56,10 +56,10 @@ TEST_F(ResourcesTest, LoadsByPathWithOrWithoutTheExtensionAndCaches) {
   ASSERT_NE(Resources::Load<TextAsset>("Shaders/SVC.shadervariants"), nullptr);
   EXPECT_EQ(Resources::Load("prefabs/missing"), nullptr);
 
-  Ref<Object> held(layer);
-  Resources::UnloadAsset(layer);
+  Ref<Object> held(notes);
+  Resources::UnloadAsset(notes);
   EXPECT_FALSE(held);
-  EXPECT_NE(Resources::Load("prefabs/launcher-layer"), nullptr) << "loads again after unload";
+  EXPECT_NE(Resources::Load("notes/readme"), nullptr) << "loads again after unload";
 }
 
 TEST_F(ResourcesTest, PathsThatLeaveTheFolderAreRefused) {
