@@ -20,6 +20,7 @@
 #include "diagnostics/real_time_log.h"
 #include "launcher/crash_reporter_config.h"
 #include "launcher/global_lua_env.h"
+#include "launcher/launcher_layer.h"
 #include "launcher/script_functions.h"
 #include "launcher/lua_exception.h"
 #include "launcher/script_binding_config.h"
@@ -247,6 +248,7 @@ void Launcher::ShutDownScripts() {
   Adapter::SetOnUnhandledRejection(nullptr);
   Adapter::SetOnErrpr(nullptr);
   Adapter::SetMiniTouchEndCallback(nullptr);
+  LauncherLayer::ResetLuaEnv();
   Mox::Dravel::AssetPacketManager::Instance().ResetEnv();
   Mox::Dravel::AssetDownloadManager::ResetEnv();
   Mox::Dravel::AssetUpdateManager::eventCallback = nullptr;

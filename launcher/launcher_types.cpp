@@ -98,6 +98,7 @@ void RegisterLauncherTypes(reflect::Registry& registry) {
   RegisterLauncher(registry);
   RegisterGlobalLuaEnv(registry);
   RegisterLuaException(registry);
+  RegisterScriptHelperTypes(registry);
 }
 
 }  // namespace Mox::Dravel

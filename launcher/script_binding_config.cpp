@@ -62,11 +62,11 @@ std::vector<Entry> BuildEntries() {
       System("Launcher", kProvided, {"ResetToLaunch", "hasSDKInit", "InitCrashReporter"}),
       System("Mox.Dravel.AssetManager", kProvided, {"@", "Initialize", "Reset"}),
       System("Adapter", kProvided),
-      System("LauncherLayer"),
+      System("LauncherLayer", kProvided),
       System("Mox.Dravel.LocalLog", kProvided),
       System("Mox.Dravel.LuaException", kProvided),
       System("Mox.Dravel.LocalStorage", kProvided),
-      System("Mox.Dravel.ResourceUtil"),
+      System("Mox.Dravel.ResourceUtil", kProvided),
       System("Mox.Dravel.NetworkManager", kProvided),
       System("Mox.Dravel.HttpManager", kProvided),
       System("Mox.Dravel.PostProcessManager", kProvided),
@@ -74,14 +74,14 @@ std::vector<Entry> BuildEntries() {
       System("Mox.Dravel.AnimatorEventListener.AnimatorEvent", kProvided),
       System("Mox.Dravel.UIRoot", kProvided),
       System("Mox.Dravel.RealTimeLog", kProvided),
-      System("Mox.Dravel.ParticleSystemUtil"),
+      System("Mox.Dravel.ParticleSystemUtil", kProvided),
       System("Mox.Dravel.HttpData", kProvided),
       System("Mox.Dravel.CameraUtil", kProvided),
       System("Mox.Dravel.InputBrain", kProvided),
       System("Mox.Dravel.PbGenerateManager", kProvided),
       System("Mox.Dravel.Common", kProvided),
       System("Mox.Dravel.GoUtil", kProvided),
-      System("Mox.Dravel.PhysicsUtil"),
+      System("Mox.Dravel.PhysicsUtil", kProvided),
       System("Mox.Dravel.CommonUtil", kProvided),
       System("Mox.Dravel.ParallaxLayer", kProvided),
       System("Mox.Dravel.AssetUpdateManager", kProvided),
@@ -226,10 +226,10 @@ std::vector<Entry> BuildEntries() {
       Platform("sorting group", "engine.SortingGroup", kProvided),
       Missing("comparison function"),
       Missing("canvas"),
-      Missing("UI image"),
-      Missing("maskable graphic"),
-      Missing("graphic", kExceptNothing),
-      Missing("UI behaviour"),
+      Platform("UI image", "engine.Image", kProvided),
+      Platform("maskable graphic", "engine.MaskableGraphic", kProvided),
+      Platform("graphic", "engine.Graphic", kProvided, kExceptNothing),
+      Platform("UI behaviour", "engine.UIBehaviour", kProvided),
       // Camera, its nested settings types and the render pipeline's camera data and volumes.
       Platform("camera", "engine.Camera", kProvided),
       Missing("camera gate fit mode"),
@@ -246,7 +246,7 @@ std::vector<Entry> BuildEntries() {
       Platform("volume profile", "render.VolumeProfile", kProvided),
       // Animation.
       Platform("animator", "engine.Animator", kProvided),
-      Missing("animator override controller"),
+      Platform("animator override controller", "engine.AnimatorOverrideController", kProvided),
       Platform("animation clip", "engine.AnimationClip", kProvided),
       Platform("animation curve", "engine.AnimationCurve", kProvided),
       // Particles.
@@ -377,7 +377,7 @@ const std::vector<std::string>& ScriptBindingConfig::HostCallLua() {
 }
 
 const std::vector<std::string>& ScriptBindingConfig::VisibleUnlisted() {
-  static const std::vector<std::string> types{"TimelineUtil"};
+  static const std::vector<std::string> types{"Mox.Dravel.TimelineUtil"};
   return types;
 }
 

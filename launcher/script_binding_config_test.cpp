@@ -17,8 +17,10 @@
 #include "core/local_storage.h"
 #include "diagnostics/event_log.h"
 #include "launcher/launcher.h"
+#include "launcher/launcher_layer.h"
 #include "launcher/launcher_test_content.h"
 #include "net/http_data.h"
+#include "platform/engine/animator_override_controller.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/material.h"
@@ -30,6 +32,7 @@
 #include "platform/engine/sprite.h"
 #include "platform/engine/text_asset.h"
 #include "platform/engine/texture.h"
+#include "platform/engine/ui_graphic.h"
 #include "platform/lua/member_policy.h"
 #include "platform/reflect/convert.h"
 #include "platform/reflect/type.h"
@@ -486,6 +489,29 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
         {},
         {},
         hosted(root->AddComponent<engine::Animator>())}},
+      {"engine.AnimatorOverrideController",
+       {Words("runtimeAnimatorController GetClip SetClip animationClips"),
+        {},
+        {},
+        hosted(engine.CreateObject<engine::AnimatorOverrideController>("skin"))}},
+      {"LauncherLayer",
+       {Words("bgImg loadingBar loadingText verText proRoot Show ShowLoading setCallback "
+              "DestroyLauncher"),
+        {},
+        {},
+        hosted(root->AddComponent<LauncherLayer>())}},
+      {"Mox.Dravel.ParticleSystemUtil", {Words("SetStartColor")}},
+      {"Mox.Dravel.PhysicsUtil", {Words("GetRaycastTransform GetRaycastDistance")}},
+      {"Mox.Dravel.ResourceUtil", {Words("isValid isSceneObject addClipToController")}},
+      {"engine.UIBehaviour", {{}, {}, {}, hosted(root->AddComponent<engine::Image>())}},
+      {"engine.Graphic", {Words("color"), {}, {}, hosted(root->AddComponent<engine::Image>())}},
+      {"engine.MaskableGraphic",
+       {Words("maskable"), {}, {}, hosted(root->AddComponent<engine::Image>())}},
+      {"engine.Image",
+       {Words("sprite type fillMethod fillAmount"),
+        {},
+        {},
+        hosted(root->AddComponent<engine::Image>())}},
       {"engine.AnimationClip",
        {Words("length events AddEvent"),
         {},
@@ -771,7 +797,7 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
         {},
         hosted(root->AddComponent<engine::SortingGroup>())}},
       {"engine.ParticleSystem",
-       {Words("Play Stop Clear Simulate isPlaying isEmitting particleCount loop playOnAwake "
+       {Words("main Play Stop Clear Simulate isPlaying isEmitting particleCount loop playOnAwake "
               "duration emissionRate startColor randomSeed useAutoRandomSeed subEmittersCount "
               "AddSubEmitter RemoveSubEmitter GetSubEmitterSystem renderer"),
         {},

@@ -2,10 +2,11 @@
 # Builds the release preset and runs the player on the example content, with the native
 # platform layer answering from the example's answers file. Then the post-processing example:
 # effects switched on from a script with values out of range, the stored values logged. Then
-# the UI example (packages, a language pair, a pixel mask pack, a sprite sheet, two components
-# on the UI root's layers). Then the platform SDK example against a loopback SDK server. Then
-# the hot update example: the player runs against a loopback content server that offers the
-# next content build; it updates, restarts in place and runs the updated content.
+# the UI example (the loading screen's preloads, then packages, a language pair, a pixel mask
+# pack, a sprite sheet, two components on the UI root's layers). Then the platform SDK example
+# against a loopback SDK server. Then the hot update example: the player runs against a loopback
+# content server that offers the next content build; it updates, restarts in place and runs the
+# updated content.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -2,6 +2,7 @@
 
 #include "platform/engine/animation_curve.h"
 #include "platform/engine/animator.h"
+#include "platform/engine/animator_override_controller.h"
 #include "platform/engine/engine_types.h"
 #include "platform/engine/material_property_block.h"
 #include "platform/engine/mesh.h"
@@ -80,6 +81,7 @@ void RegisterParticles(reflect::Registry& registry) {
   reflect::Class<ParticleSystem>("engine.ParticleSystem", registry)
       .Base<Behaviour>()
       .Constructor<>()
+      .Field("main", &ParticleSystem::main)
       .Method("Play", &ParticleSystem::Play)
       .Method("Play", [](ParticleSystem& p) { p.Play(); })
       .Method("Stop", [](ParticleSystem& p) { p.Stop(); })
@@ -112,6 +114,11 @@ void RegisterParticles(reflect::Registry& registry) {
       .Method("RemoveSubEmitter", &ParticleSystem::RemoveSubEmitter)
       .Method("GetSubEmitterSystem", &ParticleSystem::GetSubEmitterSystem)
       .Property("renderer", &ParticleSystem::renderer);
+  reflect::Class<ParticleSystem::MainModule>("engine.ParticleSystem.MainModule", registry)
+      .DeclaredIn<ParticleSystem>()
+      .Constructor<>()
+      .Field("loop", &ParticleSystem::MainModule::loop)
+      .Field("startColor", &ParticleSystem::MainModule::startColor);
   reflect::Class<AnimationEvent>("engine.AnimationEvent", registry)
       .Constructor<>()
       .Field("time", &AnimationEvent::time)
@@ -132,6 +139,13 @@ void RegisterParticles(reflect::Registry& registry) {
       .Property("currentState", &Animator::currentState)
       .Property("runtimeAnimatorController", &Animator::runtimeAnimatorController,
                 &Animator::SetRuntimeAnimatorController);
+  reflect::Class<AnimatorOverrideController>("engine.AnimatorOverrideController", registry)
+      .Base<Object>()
+      .Property("runtimeAnimatorController", &AnimatorOverrideController::runtimeAnimatorController,
+                &AnimatorOverrideController::SetRuntimeAnimatorController)
+      .Method("GetClip", &AnimatorOverrideController::GetClip)
+      .Method("SetClip", &AnimatorOverrideController::SetClip)
+      .Property("animationClips", &AnimatorOverrideController::animationClips);
 }
 
 void RegisterCurves(reflect::Registry& registry) {

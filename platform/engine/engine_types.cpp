@@ -7,6 +7,7 @@
 #include "platform/engine/physics.h"
 #include "platform/engine/text_asset.h"
 #include "platform/engine/transform.h"
+#include "platform/engine/ui_graphic_types.h"
 
 namespace engine {
 namespace {
@@ -64,6 +65,10 @@ void RegisterValueTypes(reflect::Registry& registry) {
       .Constructor<>()
       .Field("origin", &Ray::origin)
       .Field("direction", &Ray::direction);
+  reflect::Class<Plane>("engine.Plane", registry)
+      .Constructor<Vector3, Vector3>()
+      .Field("normal", &Plane::normal)
+      .Field("distance", &Plane::distance);
 }
 
 void RegisterObjectTypes(reflect::Registry& registry) {
@@ -160,6 +165,7 @@ void RegisterObjectTypes(reflect::Registry& registry) {
 void RegisterEngineTypes(reflect::Registry& registry) {
   RegisterValueTypes(registry);
   RegisterObjectTypes(registry);
+  RegisterUiGraphicTypes(registry);
 }
 
 }  // namespace engine

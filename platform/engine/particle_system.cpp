@@ -91,11 +91,11 @@ void ParticleSystem::Simulate(float seconds, bool withChildren, bool restart, bo
 
 void ParticleSystem::Advance(double seconds) {
   emittingTime_ += std::max(0.0, seconds);
-  if (!loop_) emittingTime_ = std::min(emittingTime_, double(duration_));
+  if (!main.loop) emittingTime_ = std::min(emittingTime_, double(duration_));
 }
 
 bool ParticleSystem::isEmitting() const {
-  return playing_ && (loop_ || emittingTime_ < duration_);
+  return playing_ && (main.loop || emittingTime_ < duration_);
 }
 
 int ParticleSystem::particleCount() const {

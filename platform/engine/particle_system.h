@@ -25,6 +25,13 @@ enum class ParticleSystemStopBehavior { StopEmittingAndClear = 0, StopEmitting =
 // playing, and keeps its particles).
 class ParticleSystem final : public Behaviour {
  public:
+  // The main settings that are one value, so template copies carry them.
+  struct MainModule {
+    bool loop = true;
+    Color startColor{1, 1, 1, 1};
+  };
+  MainModule main;
+
   void Awake() override;
   void Start() override;
   void Update() override;
@@ -43,16 +50,16 @@ class ParticleSystem final : public Behaviour {
   int particleCount() const;
   double emittingTime() const { return emittingTime_; }
 
-  bool loop() const { return loop_; }
-  void SetLoop(bool loop) { loop_ = loop; }
+  bool loop() const { return main.loop; }
+  void SetLoop(bool loop) { main.loop = loop; }
   bool playOnAwake() const { return playOnAwake_; }
   void SetPlayOnAwake(bool play) { playOnAwake_ = play; }
   float duration() const { return duration_; }
   void SetDuration(float seconds) { duration_ = seconds < 0 ? 0 : seconds; }
   float emissionRate() const { return emissionRate_; }
   void SetEmissionRate(float perSecond) { emissionRate_ = perSecond < 0 ? 0 : perSecond; }
-  Color startColor() const { return startColor_; }
-  void SetStartColor(Color color) { startColor_ = color; }
+  Color startColor() const { return main.startColor; }
+  void SetStartColor(Color color) { main.startColor = color; }
 
   // An auto seed takes a new random seed at every start from stopped; a fixed one keeps it.
   std::uint32_t randomSeed() const { return randomSeed_; }
@@ -80,11 +87,9 @@ class ParticleSystem final : public Behaviour {
 
   bool playing_ = false;
   double emittingTime_ = 0;
-  bool loop_ = true;
   bool playOnAwake_ = true;
   float duration_ = 5;
   float emissionRate_ = 10;
-  Color startColor_{1, 1, 1, 1};
   std::uint32_t randomSeed_ = 0;
   bool useAutoRandomSeed_ = true;
   std::vector<Ref<ParticleSystem>> subEmitters_;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/asset_types.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/engine_types.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/object_template.h"
 #include "platform/engine/random.h"
 #include "platform/engine/renderer.h"
 #include "platform/engine/transform.h"
@@ -114,6 +117,19 @@ TEST_F(ParticleSystemTest, PlayOnAwakeStartsAtStartAndANonLoopingOneStopsEmittin
   EXPECT_FALSE(burst->isEmitting());
   EXPECT_EQ(burst->particleCount(), 2);
   EXPECT_EQ(burst->startColor(), (Color{1, 0.5f, 0, 1}));
+}
+
+TEST_F(ParticleSystemTest, TemplateCopiesCarryTheMainSettings) {
+  RegisterEngineTypes();
+  RegisterAssetTypes();
+  const ObjectTemplate::Result made = ObjectTemplate::BuildFromText(R"({"name": "fx",
+      "components": [{"type": "engine.ParticleSystem",
+                      "fields": {"main": {"loop": false, "startColor": {"g": 0.5}}}}]})");
+  ASSERT_TRUE(made.ok()) << made.error;
+  auto* copy = Instantiate(made.root)->GetComponent<ParticleSystem>();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FALSE(copy->loop());
+  EXPECT_EQ(copy->startColor(), (Color{1, 0.5f, 1, 1})) << "members not given keep theirs";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/object_template.h"
 #include "platform/engine/relative_path.h"
 #include "platform/engine/text_asset.h"
 #include "platform/engine/time.h"
@@ -18,8 +19,15 @@ namespace {
 
 using Loader = Resources::Loader;
 
+Object* LoadObjectTemplate(const std::filesystem::path& file);
+
+// Templates are object trees; what else an extension becomes is the registering host's choice.
+std::map<std::string, Loader> DefaultLoaders() {
+  return {{".prefab", &LoadObjectTemplate}};
+}
+
 struct ResourceState {
-  std::map<std::string, Loader> loaders;
+  std::map<std::string, Loader> loaders = DefaultLoaders();
   std::map<std::string, Ref<Object>, std::less<>> cache;
   int unloadUnusedCount = 0;
 };
@@ -63,6 +71,20 @@ Object* LoadTextAsset(const std::filesystem::path& file) {
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
                                   std::istreambuf_iterator<char>());
   return Engine::Current().CreateObject<TextAsset>(file.stem().string(), std::move(bytes));
+}
+
+Object* LoadObjectTemplate(const std::filesystem::path& file) {
+  std::ifstream stream(file, std::ios::binary);
+  if (!stream) return nullptr;
+  const std::string text((std::istreambuf_iterator<char>(stream)),
+                         std::istreambuf_iterator<char>());
+  ObjectTemplate::Result made = ObjectTemplate::BuildFromText(text);
+  if (!made.ok()) {
+    Debug::LogError(Format("Resources.Load: {0}: {1}", file.filename().string(), made.error));
+    return nullptr;
+  }
+  made.root->SetName(file.stem().string());
+  return made.root;
 }
 
 }  // namespace
@@ -113,6 +135,7 @@ int Resources::unloadUnusedAssetsCount() {
 }
 
 void Resources::Reset() {
+  State().loaders = DefaultLoaders();
   State().cache.clear();
   State().unloadUnusedCount = 0;
 }

@@ -22,8 +22,10 @@ class AsyncOperation {
 
 // The built-in resources: files of the app package's "resources" folder, loaded by their path
 // below it, with or without the extension ("prefabs/launcher-layer"). What an extension loads
-// into is up to the loader registered for it; every other file loads as a TextAsset. A loaded
-// resource stays cached until unloaded. Main thread only.
+// into is up to the loader registered for it: ".prefab" files are object templates (described
+// as object_template.h says, types from the global registry) unless a host registers another;
+// every other file loads as a TextAsset. A loaded resource stays cached until unloaded; Reset
+// also brings back the default loaders. Main thread only.
 class Resources {
  public:
   static constexpr const char* kFolderName = "resources";

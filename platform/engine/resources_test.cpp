@@ -7,8 +7,10 @@
 
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/text_asset.h"
+#include "platform/engine/transform.h"
 
 namespace engine {
 namespace {
@@ -18,7 +20,10 @@ class ResourcesTest : public ::testing::Test {
   ResourcesTest() {
     shipped =
         std::filesystem::temp_directory_path() / ("resources_test_" + std::to_string(::getpid()));
-    Write("resources/prefabs/launcher-layer.prefab", "{\"name\":\"launcher\"}");
+    Write("resources/prefabs/launcher-layer.prefab",
+          R"({"name": "launcher", "children": [{"name": "bar", "position": [1, 2, 3]}]})");
+    Write("resources/prefabs/broken.prefab", "{\"children\": 3}");
+    Write("resources/notes/readme.txt", "notes");
     Write("resources/Shaders/SVC.shadervariants", "variants");
     Write("outside.txt", "secret");
     Application::SetStreamingAssetsPath(shipped.string());
@@ -36,17 +41,25 @@ class ResourcesTest : public ::testing::Test {
 };
 
 TEST_F(ResourcesTest, LoadsByPathWithOrWithoutTheExtensionAndCaches) {
-  auto* layer = Resources::Load<TextAsset>("prefabs/launcher-layer");
-  ASSERT_NE(layer, nullptr);
-  EXPECT_EQ(layer->text(), "{\"name\":\"launcher\"}");
+  auto* notes = Resources::Load<TextAsset>("notes/readme");
+  ASSERT_NE(notes, nullptr);
+  EXPECT_EQ(notes->text(), "notes");
+  auto* layer = Resources::Load<GameObject>("prefabs/launcher-layer");
+  ASSERT_NE(layer, nullptr) << "a template is an object tree";
+  EXPECT_TRUE(layer->isTemplate());
+  EXPECT_EQ(layer->name(), "launcher-layer");
+  ASSERT_EQ(layer->transform()->childCount(), 1);
+  EXPECT_EQ(layer->transform()->GetChild(0)->localPosition(), (Vector3{1, 2, 3}));
   EXPECT_EQ(Resources::Load("prefabs/launcher-layer"), layer) << "cached";
+  EXPECT_EQ(Resources::Load("prefabs/broken"), nullptr);
+  EXPECT_TRUE(log.Contains(LogType::Error, "Resources.Load: broken.prefab: object template"));
   ASSERT_NE(Resources::Load<TextAsset>("Shaders/SVC.shadervariants"), nullptr);
   EXPECT_EQ(Resources::Load("prefabs/missing"), nullptr);
 
-  Ref<Object> held(layer);
-  Resources::UnloadAsset(layer);
+  Ref<Object> held(notes);
+  Resources::UnloadAsset(notes);
   EXPECT_FALSE(held);
-  EXPECT_NE(Resources::Load("prefabs/launcher-layer"), nullptr) << "loads again after unload";
+  EXPECT_NE(Resources::Load("notes/readme"), nullptr) << "loads again after unload";
 }
 
 TEST_F(ResourcesTest, PathsThatLeaveTheFolderAreRefused) {
@@ -65,7 +78,11 @@ TEST_F(ResourcesTest, RegisteredLoadersDecideWhatAnExtensionBecomes) {
   auto* made = Resources::Load<GameObject>("prefabs/launcher-layer");
   ASSERT_NE(made, nullptr);
   EXPECT_TRUE(made->isTemplate());
+  EXPECT_EQ(made->transform()->childCount(), 0) << "the host's loader, not the template";
   EXPECT_EQ(files, std::vector<std::string>{"launcher-layer.prefab"});
+  Resources::Reset();
+  EXPECT_EQ(Resources::Load<GameObject>("prefabs/launcher-layer")->transform()->childCount(), 1)
+      << "Reset brings the default loaders back";
 }
 
 TEST_F(ResourcesTest, UnloadUnusedAssetsIsCountedAndCompletesNextFrame) {

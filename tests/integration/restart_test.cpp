@@ -20,6 +20,7 @@
 #include "content_update/asset_packet_manager.h"
 #include "diagnostics/local_log.h"
 #include "launcher/launcher.h"
+#include "launcher/launcher_layer.h"
 #include "launcher/launcher_test_content.h"
 #include "native_bridge/zenk.h"
 #include "net/network_manager.h"
@@ -545,10 +546,14 @@ TEST_F(RestartTest, ACallerThatFailsAfterTheCallStillGetsOneNewStart) {
 TEST_F(RestartTest, WhatPartsKeepAcrossTheRestartHearsOnlyTheNewScripts) {
   Write("package/cvdk_config.json", R"({"cvdk_conf_id": 1, "server_url": ["u"]})");
   Write("package/cvdk_module_config.json", "{}");
+  Write("package/resources/prefabs/launcher-layer.prefab",
+        R"({"components": [{"type": "LauncherLayer"}]})");
   engine::Application::SetDataPath((root / "shipped").string());
   Pack(kMain);
   Create();
+  engine::GameObject::Create("UGUI");
   Started();
+  LauncherLayer::Show();
   auto* attack = engine.CreateObject<engine::AnimationClip>("attack", 1.5f);
   auto* controller = engine.CreateObject<engine::AnimatorController>("hero");
   controller->AddClip(attack);
@@ -580,6 +585,11 @@ TEST_F(RestartTest, WhatPartsKeepAcrossTheRestartHearsOnlyTheNewScripts) {
        "host.Mox.Dravel.AnimatorEventListener.addEventListener(ANIMATOR, function() "
        "kept('animator listeners') end, 'attack', 0.5)",
        [&] { animator->FireClipEvents(*attack, 0, 1); }},
+      // The restart leaves the loading screen in place; a run's callback is its script's.
+      {"loading screen",
+       "host.LauncherLayer.ShowLoading(nil, nil, nil, nil, {'counted.lua'}, nil, function() "
+       "kept('loading screen') end, false)",
+       [this] { Step(2); }},
   };
   const auto registerAll = [&](const std::string& generation) {
     Host().LuaEnv()->Global().Set("ANIMATOR", reflect::ToValue(animator));
@@ -596,6 +606,7 @@ TEST_F(RestartTest, WhatPartsKeepAcrossTheRestartHearsOnlyTheNewScripts) {
   for (const auto& row : rows) ASSERT_GE(Count(std::string(row.name) + ":old"), 1) << row.name;
   Set("resetFrom = 'update'");
   ASSERT_TRUE(StepUntil([this] { return Count("start") == 2; }));
+  ASSERT_NE(engine::GameObject::Find(LauncherLayer::kLayerName), nullptr) << "scripts destroy it";
   log.Clear();
   fireAll();
   fireAll();

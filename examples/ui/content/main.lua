@@ -1,7 +1,8 @@
 -- The UI example: a package with its common package loaded asynchronously and shown on the
 -- root, its list rows animated into place, a package of the default language shown in English,
 -- a pixel mask pack that shapes a button's touch area, a sprite-sheet object, the quality
--- level, and two components shown on the UI root's layers. Everything is logged.
+-- level, and two components shown on the UI root's layers, after the loading screen's
+-- preloads. Everything is logged.
 local Debug = host.engine.Debug
 local Application = host.engine.Application
 local Loomkit = host.Loomkit
@@ -115,14 +116,20 @@ local function showOnRoot()
   ui:ShowComponent("Hud", "Dialog", nil, onShown)
 end
 
+local started = false
+
 function start(entry)
-  UIPackage.AddPackageEx("Login-main", true, showLoginMain)
-  showOnRoot()
-  showTitle()
-  showSprites()
+  require("loading").run(function()
+    started = true
+    UIPackage.AddPackageEx("Login-main", true, showLoginMain)
+    showOnRoot()
+    showTitle()
+    showSprites()
+  end)
 end
 
 function update()
+  if not started then return end
   frames = frames + 1
   if frames == ANIMATED_AFTER_FRAMES then logRows("list rows after the animation") end
   if frames == QUIT_AFTER_FRAMES then Application.Quit() end
