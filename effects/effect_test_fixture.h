@@ -48,8 +48,8 @@ inline std::string Description(const std::string& timelineName,
   for (const std::string& entry : entries) list += (list.empty() ? "" : ", ") + entry;
   return R"({"pkgPath": "", "pkgName": "", "pkgItemName": "", "gameObjectName": "", )"
          R"("timelineName": ")" +
-         timelineName + R"(", "mode": )" + std::to_string(mode) + R"(, "trackInfoList": [)" +
-         list + "]}";
+         timelineName + R"(", "mode": )" + std::to_string(mode) + R"(, "trackInfoList": [)" + list +
+         "]}";
 }
 
 // An alpha clip [start, start + length) from `from` to `to`, linear.
@@ -68,8 +68,8 @@ inline std::string SignalTrack(const std::string& name,
                                const std::vector<std::pair<double, std::string>>& markers) {
   std::string list;
   for (const auto& [time, signal] : markers) {
-    list += (list.empty() ? "" : ", ") + (R"({"time": )" + std::to_string(time) +
-                                          R"(, "signal": ")" + signal + R"("})");
+    list += (list.empty() ? "" : ", ") +
+            (R"({"time": )" + std::to_string(time) + R"(, "signal": ")" + signal + R"("})");
   }
   return R"({"type": "sequencer.SignalTrack", "name": ")" + name + R"(", "markers": [)" + list +
          "]}";
@@ -114,9 +114,9 @@ class EffectTest : public Loomkit::testing::UIContentTest {
   }
 
   void WriteEffect(const std::string& effectName, const std::string& description) {
-    Write("VX/EffectJson/" + effectName.substr(0, effectName.find('_')) + "/" + effectName +
-              ".json",
-          description);
+    Write(
+        "VX/EffectJson/" + effectName.substr(0, effectName.find('_')) + "/" + effectName + ".json",
+        description);
   }
   void WriteSequence(const std::string& timelineName, const std::string& json) {
     Write(EffectKeys::TimeLine(timelineName), json);

@@ -45,9 +45,8 @@ void RefEffectTrackHandle::CreateAsset(const TrackInfoStruct& infoStruct,
                    target != nullptr ? target->GetOrAddComponent<sequencer::Director>() : nullptr);
 }
 
-void SignalHandle::CreateAsset(const TrackInfoStruct& infoStruct,
-                               const std::string& /*effectName*/, VexelUnit* unit,
-                               VexelUnit* /*rootUnit*/, engine::GameObject* go,
+void SignalHandle::CreateAsset(const TrackInfoStruct& infoStruct, const std::string& /*effectName*/,
+                               VexelUnit* unit, VexelUnit* /*rootUnit*/, engine::GameObject* go,
                                VexelBehaviour* /*vexelBehaviour*/,
                                const EffectStruct& /*effectStruct*/,
                                const Mox::Dravel::SignalReceiveCallback& signalReceiveCallback,

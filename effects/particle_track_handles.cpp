@@ -30,9 +30,8 @@ void ParticleTrackHandle::CreateAsset(const TrackInfoStruct& infoStruct,
   unit->SetBinding(infoStruct.trackName, target);
 }
 
-void MoveToDestHandle::CreateAsset(const TrackInfoStruct& infoStruct,
-                                   const std::string& effectName, VexelUnit* unit,
-                                   VexelUnit* /*rootUnit*/, engine::GameObject* go,
+void MoveToDestHandle::CreateAsset(const TrackInfoStruct& infoStruct, const std::string& effectName,
+                                   VexelUnit* unit, VexelUnit* /*rootUnit*/, engine::GameObject* go,
                                    VexelBehaviour* /*vexelBehaviour*/,
                                    const EffectStruct& /*effectStruct*/,
                                    const Mox::Dravel::SignalReceiveCallback& /*signal*/,

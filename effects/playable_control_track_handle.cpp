@@ -22,8 +22,8 @@ void PlayableControlTrackHandle::CreateAsset(
   if (description == nullptr) return;
   EffectStructReading nested = ReadEffectStruct(description->text());
   if (!nested.effect) {
-    engine::Debug::LogError(engine::Format(VexelHelper::kUnreadableLog, description->name(),
-                                           nested.error));
+    engine::Debug::LogError(
+        engine::Format(VexelHelper::kUnreadableLog, description->name(), nested.error));
     return;
   }
   const std::string& nestedName = description->name();

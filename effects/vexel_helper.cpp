@@ -119,6 +119,14 @@ void InitSubObjectStateOnce(const EffectStruct& effectStruct, engine::GameObject
   }
 }
 
+// A start given up: the director holds the asset already, and must not start it by itself.
+void Abandon(const std::string& effectName, const EffectStruct& effectStruct,
+             sequencer::Director* director, const std::exception& error) {
+  director->SetPlayOnAwake(false);
+  engine::Debug::LogError(engine::Format(VexelHelper::kAbandonedLog, effectName,
+                                         effectStruct.timelineName, error.what()));
+}
+
 // Binds and plays a root unit once its sequence asset is at hand (null after a failed load).
 void LoadPlayableAssetCallBack(const std::string& effectName, VexelUnit* unit,
                                sequencer::Director* director, sequencer::SequenceAsset* asset,
@@ -131,9 +139,7 @@ void LoadPlayableAssetCallBack(const std::string& effectName, VexelUnit* unit,
     VexelHelper::CreateTrackAsset(effectName, unit, unit, director->gameObject(), component,
                                   effectStruct, signalReceiveCallback, nullptr);
   } catch (const std::exception& error) {
-    engine::Debug::LogError(
-        engine::Format(VexelHelper::kAbandonedLog, effectName, effectStruct.timelineName,
-                       error.what()));
+    Abandon(effectName, effectStruct, director, error);
     return;
   }
   unit->SetPlayOnAwake(false);
@@ -151,9 +157,7 @@ void LoadPlayableAssetCallBack(const std::string& effectName, VexelUnit* unit,
     VexelHelper::CreateTrackAsset(effectName, unit, unit, director->gameObject(), component,
                                   effectStruct, nullptr, parentUnit);
   } catch (const std::exception& error) {
-    engine::Debug::LogError(
-        engine::Format(VexelHelper::kAbandonedLog, effectName, effectStruct.timelineName,
-                       error.what()));
+    Abandon(effectName, effectStruct, director, error);
     return;
   }
   unit->SetPlayOnAwake(false);
@@ -387,8 +391,7 @@ void VexelHelper::InitSubObjectState(const EffectStruct& effectStruct, engine::G
 
 void VexelHelper::CreateTrackAsset(const std::string& effectName, VexelUnit* unit,
                                    VexelUnit* rootUnit, engine::GameObject* go,
-                                   VexelBehaviour* vexelBehaviour,
-                                   const EffectStruct& effectStruct,
+                                   VexelBehaviour* vexelBehaviour, const EffectStruct& effectStruct,
                                    const SignalReceiveCallback& signalReceiveCallback,
                                    VexelUnit* parentUnit) {
   unit->SetRootUnit(rootUnit);
@@ -397,8 +400,8 @@ void VexelHelper::CreateTrackAsset(const std::string& effectName, VexelUnit* uni
   for (const TrackInfoStruct& entry : effectStruct.trackInfoList) {
     auto handle = handles.find(entry.timelineTrackType);
     if (handle == handles.end()) continue;
-    handle->second->CreateAsset(entry, effectName, unit, rootUnit, go, vexelBehaviour,
-                                effectStruct, signalReceiveCallback, parentUnit);
+    handle->second->CreateAsset(entry, effectName, unit, rootUnit, go, vexelBehaviour, effectStruct,
+                                signalReceiveCallback, parentUnit);
   }
 }
 

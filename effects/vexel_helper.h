@@ -84,9 +84,9 @@ class VexelHelper {
   // for its nested effects, each unit walked once.
   static void InitSubObjectState(const EffectStruct& effectStruct, engine::GameObject* go,
                                  const std::string& effectName);
-  static void CreateTrackAsset(const std::string& effectName, VexelUnit* unit,
-                               VexelUnit* rootUnit, engine::GameObject* go,
-                               VexelBehaviour* vexelBehaviour, const EffectStruct& effectStruct,
+  static void CreateTrackAsset(const std::string& effectName, VexelUnit* unit, VexelUnit* rootUnit,
+                               engine::GameObject* go, VexelBehaviour* vexelBehaviour,
+                               const EffectStruct& effectStruct,
                                const Mox::Dravel::SignalReceiveCallback& signalReceiveCallback,
                                VexelUnit* parentUnit);
   // A track's target: the path below `parent`, then without its "Container" part, then by
