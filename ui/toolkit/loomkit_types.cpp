@@ -4,9 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "effects/vexel_unit.h"
 #include "platform/engine/component.h"
+#include "platform/engine/text_asset.h"
 #include "platform/lua/lua_delegate.h"
+#include "platform/lua/lua_table.h"
 #include "platform/reflect/class_builder.h"
+#include "platform/sequencer/sequence_asset.h"
 #include "ui/toolkit/display_object.h"
 #include "ui/toolkit/event_dispatcher.h"
 #include "ui/toolkit/g_button.h"
@@ -244,6 +248,15 @@ void RegisterObjects(reflect::Registry& registry) {
       .Method("RemoveRelation", &GObject::RemoveRelation)
       .Method("RemoveFromParent", &GObject::RemoveFromParent)
       .Method("Dispose", &GObject::Dispose)
+      .Method("addEffect", reflect::Select<void(const std::string&, const lua::LuaTable&,
+                                                const Mox::Dravel::EffectCreateCallback&,
+                                                const Mox::Dravel::SignalReceiveCallback&,
+                                                const lua::LuaTable&)>(&GObject::addEffect))
+      .Method("addEffect",
+              reflect::Select<void(engine::TextAsset*, sequencer::SequenceAsset*,
+                                   const lua::LuaTable&, const Mox::Dravel::EffectCreateCallback&,
+                                   const Mox::Dravel::SignalReceiveCallback&,
+                                   const lua::LuaTable&)>(&GObject::addEffect))
       .Property("isDisposed", &GObject::isDisposed)
       .Property("onClick", Listener(&GObject::onClick))
       .Property("onPositionChanged", Listener(&GObject::onPositionChanged))
