@@ -78,8 +78,8 @@ TEST_F(EffectPacketTest, AnEffectNotDownloadedSignalsFinalOncePerStart) {
     Start("fx_hit");
     Start("fx_hit");
     EXPECT_EQ(signals, (std::vector<std::string>{"final (no asset)", "final (no asset)"}));
-    EXPECT_TRUE(log.Contains(engine::LogType::Log,
-                             "[packet] no VX res:VX/EffectJson/fx/fx_hit.json"));
+    EXPECT_TRUE(
+        log.Contains(engine::LogType::Log, "[packet] no VX res:VX/EffectJson/fx/fx_hit.json"));
     EXPECT_EQ(log.Contains("[packet] downloadRes key:VX/EffectJson/fx/fx_hit.json"), automatic);
     EXPECT_EQ(component(), nullptr) << "nothing is made";
     EXPECT_TRUE(created.empty());

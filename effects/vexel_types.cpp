@@ -21,9 +21,9 @@
 #include "platform/engine/engine_types.h"
 #include "platform/engine/text_asset.h"
 #include "platform/lua/lua_table.h"
+#include "platform/reflect/class_builder.h"
 #include "platform/sequencer/sequence_asset.h"
 #include "ui/toolkit/g_object.h"
-#include "platform/reflect/class_builder.h"
 
 namespace Vexel {
 namespace {

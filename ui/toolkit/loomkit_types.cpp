@@ -248,15 +248,25 @@ void RegisterObjects(reflect::Registry& registry) {
       .Method("RemoveRelation", &GObject::RemoveRelation)
       .Method("RemoveFromParent", &GObject::RemoveFromParent)
       .Method("Dispose", &GObject::Dispose)
-      .Method("addEffect", reflect::Select<void(const std::string&, const lua::LuaTable&,
-                                                const Mox::Dravel::EffectCreateCallback&,
-                                                const Mox::Dravel::SignalReceiveCallback&,
-                                                const lua::LuaTable&)>(&GObject::addEffect))
+      // The two tables are optional for scripts.
       .Method("addEffect",
-              reflect::Select<void(engine::TextAsset*, sequencer::SequenceAsset*,
-                                   const lua::LuaTable&, const Mox::Dravel::EffectCreateCallback&,
-                                   const Mox::Dravel::SignalReceiveCallback&,
-                                   const lua::LuaTable&)>(&GObject::addEffect))
+              [](GObject& o, const std::string& effectName, const lua::LuaTable* assetManager,
+                 const Mox::Dravel::EffectCreateCallback& luaCallBack,
+                 const Mox::Dravel::SignalReceiveCallback& signalReceiveCallback,
+                 const lua::LuaTable* tb) {
+                o.addEffect(effectName, assetManager ? *assetManager : lua::LuaTable(), luaCallBack,
+                            signalReceiveCallback, tb ? *tb : lua::LuaTable());
+              })
+      .Method("addEffect",
+              [](GObject& o, engine::TextAsset* textAsset, sequencer::SequenceAsset* playableAsset,
+                 const lua::LuaTable* assetManager,
+                 const Mox::Dravel::EffectCreateCallback& luaCallBack,
+                 const Mox::Dravel::SignalReceiveCallback& signalReceiveCallback,
+                 const lua::LuaTable* tb) {
+                o.addEffect(textAsset, playableAsset,
+                            assetManager ? *assetManager : lua::LuaTable(), luaCallBack,
+                            signalReceiveCallback, tb ? *tb : lua::LuaTable());
+              })
       .Property("isDisposed", &GObject::isDisposed)
       .Property("onClick", Listener(&GObject::onClick))
       .Property("onPositionChanged", Listener(&GObject::onPositionChanged))
