@@ -34,6 +34,7 @@ function start(panel)
   end, {remove = true})
 end
 created, heard = 0, ""
+helper = host.typeof("Vexel.VexelHelper") ~= nil
 )";
 
 class EffectScriptTest : public testing::EffectTest {
@@ -61,6 +62,7 @@ TEST_F(EffectScriptTest, MainStartsAnEffectAndReadsItsUnitByName) {
   start(std::span<const Value>(&argument, 1));
 
   for (int frame = 0; frame < 5 && main.RawGet("created") == Value(0); ++frame) Frame();
+  EXPECT_EQ(main.RawGet("helper"), Value(true));
   EXPECT_EQ(main.RawGet("created"), Value(1));
   EXPECT_EQ(main.RawGet("name"), Value("fx_hit_seq"));
   EXPECT_EQ(main.RawGet("effect"), Value("fx_hit"));

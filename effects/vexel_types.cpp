@@ -237,7 +237,17 @@ void RegisterUnit(reflect::Registry& registry) {
       .Method("Destory", &U::Destory)
       .Method("Dispose", &U::Dispose);
   reflect::Class<VexelHelper>("Vexel.VexelHelper", registry)
-      .StaticMethod("AddEffect", &VexelHelper::AddEffect)
+      // The option table may be nil for scripts.
+      .StaticMethod("AddEffect",
+                    [](const std::string& effectName, Loomkit::GObject* gObject,
+                       const Mox::Dravel::EffectCreateCallback& luaCallBack,
+                       const Mox::Dravel::SignalReceiveCallback& signalReceiveCallback,
+                       const lua::LuaTable* tb, engine::TextAsset* textAsset,
+                       sequencer::SequenceAsset* playableAsset) {
+                      VexelHelper::AddEffect(effectName, gObject, luaCallBack,
+                                             signalReceiveCallback, tb ? *tb : lua::LuaTable(),
+                                             textAsset, playableAsset);
+                    })
       .StaticMethod("GetUnit", &VexelHelper::GetUnit)
       .StaticMethod("CheckUnit", &VexelHelper::CheckUnit)
       .StaticMethod("GetGameObject", &VexelHelper::GetGameObject)
