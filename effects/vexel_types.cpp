@@ -11,6 +11,7 @@
 #include "effects/size_control_track.h"
 #include "effects/skew_control_track.h"
 #include "effects/timeline_track_type.h"
+#include "effects/vexel_component_types.h"
 #include "effects/vexel_behaviour.h"
 #include "platform/reflect/class_builder.h"
 
@@ -167,6 +168,7 @@ void RegisterVexelTypes(reflect::Registry& registry) {
       .Field("shareMaterialBool", &VexelBehaviour::shareMaterialBool)
       .Field("skipDestCheck", &VexelBehaviour::skipDestCheck);
   RegisterValueChangeTracks(registry);
+  RegisterVexelComponentTypes(registry);
 }
 
 }  // namespace Vexel
