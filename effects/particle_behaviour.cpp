@@ -23,6 +23,24 @@ void ParticleBehaviour::OnDestroy() {
   }
 }
 
+void ParticleBehaviour::addMaterial(engine::Renderer* renderer) {
+  if (!engine::Alive(renderer)) return;
+  engine::Material* material =
+      shareMaterialBool ? renderer->sharedMaterial() : renderer->material();
+  if (engine::Alive(material)) materials.emplace_back(material);
+}
+
+void ParticleBehaviour::removeMaterial(engine::Material* material) {
+  if (material == nullptr) return;
+  const engine::Ref<engine::Material> wanted(material);
+  for (auto it = materials.begin(); it != materials.end(); ++it) {
+    if (*it == wanted) {
+      materials.erase(it);
+      return;
+    }
+  }
+}
+
 void ParticleBehaviour::HandleSort() {
   if (!displayObjectInfo)
     displayObjectInfo = gameObject()->GetComponent<Loomkit::DisplayObjectInfo>();

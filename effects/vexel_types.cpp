@@ -5,6 +5,10 @@
 
 #include "effects/alpha_control_track.h"
 #include "effects/color_control_track.h"
+#include "effects/effect_control_track.h"
+#include "effects/move_to_control_track.h"
+#include "effects/particle_control_track.h"
+#include "effects/playable_control_track.h"
 #include "effects/pos_control_track.h"
 #include "effects/rotation_control_track.h"
 #include "effects/scale_control_track.h"
@@ -168,6 +172,10 @@ void RegisterVexelTypes(reflect::Registry& registry) {
       .Field("shareMaterialBool", &VexelBehaviour::shareMaterialBool)
       .Field("skipDestCheck", &VexelBehaviour::skipDestCheck);
   RegisterValueChangeTracks(registry);
+  RegisterParticleControlTrack(registry);
+  RegisterMoveToControlTrack(registry);
+  RegisterPlayableControlTrack(registry);
+  RegisterEffectControlTrack(registry);
   RegisterVexelComponentTypes(registry);
 }
 

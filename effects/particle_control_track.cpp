@@ -1,0 +1,19 @@
+#include "effects/particle_control_track.h"
+
+#include "effects/particle_control_asset.h"
+#include "platform/reflect/class_builder.h"
+
+namespace Vexel {
+
+void RegisterParticleControlTrack(reflect::Registry& registry) {
+  reflect::Class<ParticleControlTrack>("Vexel.ParticleControlTrack", registry)
+      .Base<sequencer::Track>()
+      .Constructor<>();
+  reflect::Class<ParticleControlAsset>("Vexel.ParticleControlAsset", registry)
+      .Base<sequencer::ClipAsset>()
+      .Constructor<>()
+      .Field("transform", &ParticleControlAsset::transform)
+      .Field("pos", &ParticleControlAsset::pos);
+}
+
+}  // namespace Vexel
