@@ -12,7 +12,9 @@ void RegisterParticleControlTrack(reflect::Registry& registry) {
   reflect::Class<ParticleControlAsset>("Vexel.ParticleControlAsset", registry)
       .Base<sequencer::ClipAsset>()
       .Constructor<>()
+      .Field("particleRandomSeed", &ParticleControlAsset::particleRandomSeed)
       .Field("transform", &ParticleControlAsset::transform)
+      .Field("particleName", &ParticleControlAsset::particleName)
       .Field("pos", &ParticleControlAsset::pos);
 }
 
