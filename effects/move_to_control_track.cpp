@@ -1,6 +1,7 @@
 #include "effects/move_to_control_track.h"
 
 #include "effects/move_to_control_asset.h"
+#include "effects/move_to_curve.h"
 #include "platform/reflect/class_builder.h"
 
 namespace Vexel {
@@ -13,7 +14,13 @@ void RegisterMoveToControlTrack(reflect::Registry& registry) {
       .Base<sequencer::ClipAsset>()
       .Constructor<>()
       .Field("transform", &MoveToControlAsset::transform)
+      .Field("prefabName", &MoveToControlAsset::prefabName)
+      .Field("startTime", &MoveToControlAsset::startTime)
+      .Field("endTime", &MoveToControlAsset::endTime)
       .Field("count", &MoveToControlAsset::count);
+  reflect::Class<MoveToCurve>("Vexel.MoveToCurve", registry)
+      .Base<engine::Behaviour>()
+      .Constructor<>();
 }
 
 }  // namespace Vexel
