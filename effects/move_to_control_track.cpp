@@ -2,6 +2,7 @@
 
 #include "effects/move_to_control_asset.h"
 #include "effects/move_to_curve.h"
+#include "platform/engine/engine_types.h"
 #include "platform/reflect/class_builder.h"
 
 namespace Vexel {

@@ -2,6 +2,7 @@
 
 #include "effects/particle_behaviour.h"
 #include "effects/particle_control_asset.h"
+#include "platform/engine/engine_types.h"
 #include "platform/reflect/class_builder.h"
 
 namespace Vexel {

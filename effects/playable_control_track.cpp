@@ -1,6 +1,7 @@
 #include "effects/playable_control_track.h"
 
 #include "effects/playable_control_asset.h"
+#include "platform/engine/engine_types.h"
 #include "platform/reflect/class_builder.h"
 
 namespace Vexel {
