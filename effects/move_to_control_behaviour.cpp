@@ -101,14 +101,16 @@ double MoveToControlBehaviour::Fraction(double elapsed, double duration) {
 }
 
 void MoveToControlBehaviour::createObjects(engine::GameObject* parentGo) {
-  if (!engine::Alive(parentGo)) return;
+  MoveToCurve* curve = moveToDestCurve.get();
+  if (!engine::Alive(parentGo) || curve == nullptr) return;
+  if (hasInitList.size() != startPosList.size()) hasInitList.assign(startPosList.size(), false);
   const engine::Ref<VexelBehaviour> effectObject = parentGo->GetComponent<VexelBehaviour>();
   std::optional<std::string> key;
   bool keyTaken = false;
   for (std::size_t i = 0; i < startPosList.size(); ++i) {
     const std::string copyName = engine::Format(kCopyName, prefabName, i);
     if (engine::Transform* child = parentGo->transform()->Find(copyName)) {
-      moveToDestCurve->addMoveObject(child->gameObject(), static_cast<int>(i));
+      curve->addMoveObject(child->gameObject(), static_cast<int>(i));
       if (auto* system = child->gameObject()->GetComponentInChildren<engine::ParticleSystem>()) {
         system->Play();
       }

@@ -36,6 +36,7 @@ class MoveToControlBehaviour final : public sequencer::ClipBehaviour {
   void ProcessFrame(sequencer::ClipInstance& clip, const sequencer::FrameInfo& info,
                     engine::Object* bound) override;
 
+  // Adopts the copies under parentGo by name and requests the missing ones, for the bound curve.
   void createObjects(engine::GameObject* parentGo);
   void AddRef(const std::string& assetName) { AddTemplateRef(assetRefDict, assetName); }
   void ClearRef() { ReleaseTemplateRefs(assetRefDict); }
