@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "effects/alpha_control_track.h"
@@ -122,6 +123,25 @@ TEST_F(VexelHelperTest, ReusingTheSequenceCallsBackInsideTheCallAndKeepsTheFirst
   EXPECT_DOUBLE_EQ(unit->time(), 0);
   EXPECT_EQ(unit->state(), 1);
   lua.Dispose();
+}
+
+TEST_F(VexelHelperTest, OptionsOfAScriptStateClosedDuringTheLoadReadAsAbsent) {
+  WriteHit();
+  PackAndStart();
+  auto lua = std::make_unique<lua::LuaEnv>();
+  lua::LuaTable tb = lua->NewTable();
+  tb.Set("loop", true);
+  tb.Set("remove", true);
+  Start("fx_hit", tb);
+  ASSERT_TRUE(created.empty()) << "the sequence asset is still loading";
+  lua->Dispose();
+  lua.reset();
+  Frame(3);
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_FALSE(created[0]->isLoop);
+  EXPECT_FALSE(created[0]->isRemove);
+  EXPECT_EQ(created[0]->mode(), sequencer::Director::kWrapHold) << "the description's mode";
+  EXPECT_EQ(created[0]->state(), 1);
 }
 
 TEST_F(VexelHelperTest, AnotherSequenceReplacesTheUnitAndTakesOverTheDirector) {

@@ -15,9 +15,16 @@
 #include "effects/size_control_track.h"
 #include "effects/skew_control_track.h"
 #include "effects/timeline_track_type.h"
-#include "effects/vexel_component_types.h"
 #include "effects/vexel_behaviour.h"
+#include "effects/vexel_component_types.h"
+#include "effects/vexel_helper.h"
+#include "effects/vexel_unit.h"
+#include "platform/engine/engine_types.h"
+#include "platform/engine/text_asset.h"
+#include "platform/lua/lua_table.h"
 #include "platform/reflect/class_builder.h"
+#include "platform/sequencer/sequence_asset.h"
+#include "ui/toolkit/g_object.h"
 
 namespace Vexel {
 namespace {
@@ -162,6 +169,82 @@ void RegisterValueChangeTracks(reflect::Registry& registry) {
       .Field("destSkew", &SkewControlAsset::destSkew);
 }
 
+void RegisterUnit(reflect::Registry& registry) {
+  reflect::Class<EffectGoState>("Vexel.EffectGoState", registry)
+      .Constructor<>()
+      .Field("go", &EffectGoState::go)
+      .Field("isActive", &EffectGoState::isActive);
+  using U = VexelUnit;
+  reflect::Class<U>("Vexel.VexelUnit", registry)
+      .Field("name", &U::name)
+      .Field("director", &U::director)
+      .Field("asset", &U::asset)
+      .Field("assetName", &U::assetName)
+      .Field("owner", &U::owner)
+      .Field("vexelBehaviour", &U::vexelBehaviour)
+      .Field("vexelBehavor", &U::vexelBehavor)
+      .Field("signalReceiver", &U::signalReceiver)
+      .Field("particleNameList", &U::particleNameList)
+      .Field("effectGoStateList", &U::effectGoStateList)
+      .Field("disposed", &U::disposed)
+      .Field("isRemove", &U::isRemove)
+      .Field("isLoop", &U::isLoop)
+      .Property("playOnAwake", &U::playOnAwake, &U::SetPlayOnAwake)
+      .Property("state", &U::state)
+      .Property("mode", &U::mode, &U::SetMode)
+      .Property("time", &U::time, &U::SetTime)
+      .Property("loadAssetName", &U::loadAssetName, &U::SetLoadAssetName)
+      .Property("effectName", &U::effectName, &U::SetEffectName)
+      .Property("parentUnit", &U::parentUnit, &U::SetParentUnit)
+      .Property("rootUnit", &U::rootUnit, &U::SetRootUnit)
+      .Property("depth", &U::depth, &U::SetDepth)
+      .Method("Play", &U::Play)
+      .Method("Stop", &U::Stop)
+      .Method("Pause", &U::Pause)
+      .Method("Resume", &U::Resume)
+      .Method("SetBinding", &U::SetBinding)
+      .Method("GetTrack",
+              [](U& unit, const std::string& trackName) {
+                return unit.GetTrack<sequencer::Track>(trackName);
+              })
+      .Method("GetClip",
+              [](U& unit, const std::string& trackName, const std::string& clipName) {
+                return unit.GetClip<sequencer::ClipAsset>(trackName, clipName);
+              })
+      .Method("JumpToMaker", &U::JumpToMaker)
+      .Method("BindSignalReceiver", &U::BindSignalReceiver)
+      .Method("RemoveSingleReceiver", &U::RemoveSingleReceiver)
+      .Method("AddParticleName", &U::AddParticleName)
+      .Method("AddParticleGo", &U::AddParticleGo)
+      .Method("ParticleIsAdd", &U::ParticleIsAdd)
+      .Method("GetParticle", &U::GetParticle)
+      .Method("RemoveParticle", &U::RemoveParticle)
+      .Method("RemoveAllParticle", &U::RemoveAllParticle)
+      .Method("StopParticle", &U::StopParticle)
+      .Method("PauseParticle", &U::PauseParticle)
+      .Method("PlayParticle", &U::PlayParticle)
+      .Method("StopAllParticle", &U::StopAllParticle)
+      .Method("PauseAllParticle", &U::PauseAllParticle)
+      .Method("PlayAllParticle", &U::PlayAllParticle)
+      .Method("SetParticlePos", &U::SetParticlePos)
+      .Method("SetMoveAssetData", &U::SetMoveAssetData)
+      .Method("RemoveAllSubEffectInfos", &U::RemoveAllSubEffectInfos)
+      .Method("AddGoState", &U::AddGoState)
+      .Method("RemoveGoState", &U::RemoveGoState)
+      .Method("SetGoState", &U::SetGoState)
+      .Method("ShowEffectGoList", &U::ShowEffectGoList)
+      .Method("HideEffectGoList", &U::HideEffectGoList)
+      .Method("Clear", &U::Clear)
+      .Method("Destory", &U::Destory)
+      .Method("Dispose", &U::Dispose);
+  reflect::Class<VexelHelper>("Vexel.VexelHelper", registry)
+      .StaticMethod("AddEffect", &VexelHelper::AddEffect)
+      .StaticMethod("GetUnit", &VexelHelper::GetUnit)
+      .StaticMethod("CheckUnit", &VexelHelper::CheckUnit)
+      .StaticMethod("GetGameObject", &VexelHelper::GetGameObject)
+      .StaticMethod("FindGameObjectInScene", &VexelHelper::FindGameObjectInScene);
+}
+
 }  // namespace
 
 void RegisterVexelTypes(reflect::Registry& registry) {
@@ -176,6 +259,7 @@ void RegisterVexelTypes(reflect::Registry& registry) {
   RegisterMoveToControlTrack(registry);
   RegisterPlayableControlTrack(registry);
   RegisterEffectControlTrack(registry);
+  RegisterUnit(registry);
   RegisterVexelComponentTypes(registry);
 }
 

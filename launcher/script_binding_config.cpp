@@ -10,6 +10,7 @@
 #include "content_update/download_types.h"
 #include "core/core_types.h"
 #include "diagnostics/diagnostics_types.h"
+#include "effects/vexel_types.h"
 #include "launcher/launcher_types.h"
 #include "net/net_types.h"
 #include "native_bridge/native_bridge_types.h"
@@ -466,6 +467,7 @@ void ScriptBindingConfig::RegisterScriptTypes(reflect::Registry& registry) {
   CorvelFramework::RegisterSdkTypes(registry);
   Loomkit::RegisterLoomkitTypes(registry);
   RegisterUiScriptTypes(registry);
+  Vexel::RegisterVexelTypes(registry);
 }
 
 }  // namespace Mox::Dravel

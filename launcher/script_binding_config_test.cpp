@@ -607,7 +607,7 @@ TEST_F(ScriptBindingConfigTest, EveryProvidedRowResolvesWithExactlyItsVisibleMem
               "isDisposed onClick onPositionChanged onSizeChanged SetSkew SetRotationX "
               "SetRotationY SetRotationZ ChangeProperty originAlpha groupPosition groupPivot "
               "normalPosition normalPivot isFromGroup relationOffset PlayUIAnimation PlayTween "
-              "StopAllUIAnimation"),
+              "StopAllUIAnimation addEffect"),
         {},
         {},
         lua("return host.Loomkit.GObject()")}},

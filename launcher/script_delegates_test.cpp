@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "core/framework_delegates.h"
+#include "effects/vexel_types.h"
+#include "effects/vexel_unit.h"
+#include "platform/engine/asset_types.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/engine_types.h"
 #include "platform/engine/log.h"
 #include "platform/lua/lua_env.h"
 #include "platform/reflect/class_builder.h"
 #include "platform/reflect/type.h"
+#include "platform/sequencer/sequencer_types.h"
 #include "ui/toolkit/g_component.h"
 #include "ui/toolkit/go_wrapper.h"
 #include "ui/toolkit/loomkit_types.h"
@@ -66,6 +70,8 @@ void RegisterProbe() {
       .StaticMethod("CrashReportBeforeCallback", &Probe<CrashReportBeforeCallback>::Invoke)
       .StaticMethod("PreSceneDestroyCallback", &Probe<PreSceneDestroyCallback>::Invoke)
       .StaticMethod("LateUpdateCallback", &Probe<LateUpdateCallback>::Invoke)
+      .StaticMethod("SignalReceiveCallback", &Probe<SignalReceiveCallback>::Invoke)
+      .StaticMethod("EffectCreateCallback", &Probe<EffectCreateCallback>::Invoke)
       .StaticMethod("PbGenerateFinishCallback", &Probe<PbGenerateFinishCallback>::Invoke)
       .StaticMethod("PbGenerateCallback", &Probe<PbGenerateCallback>::Invoke)
       .StaticMethod("CustomDispatcher", &Probe<CustomDispatcher>::Invoke);
@@ -76,6 +82,9 @@ TEST(ScriptDelegates, AScriptFunctionServesAsEachFrameworkDelegate) {
   engine::Engine engine;
   engine::RegisterEngineTypes();
   Loomkit::RegisterLoomkitTypes(reflect::Registry::Global());
+  engine::RegisterAssetTypes();
+  sequencer::RegisterSequencerTypes();
+  Vexel::RegisterVexelTypes();
   RegisterProbe();
   lua::LuaEnv env;
   std::string names;

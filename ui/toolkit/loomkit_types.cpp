@@ -4,9 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "effects/vexel_unit.h"
 #include "platform/engine/component.h"
+#include "platform/engine/text_asset.h"
 #include "platform/lua/lua_delegate.h"
+#include "platform/lua/lua_table.h"
 #include "platform/reflect/class_builder.h"
+#include "platform/sequencer/sequence_asset.h"
 #include "ui/toolkit/display_object.h"
 #include "ui/toolkit/event_dispatcher.h"
 #include "ui/toolkit/g_button.h"
@@ -244,6 +248,25 @@ void RegisterObjects(reflect::Registry& registry) {
       .Method("RemoveRelation", &GObject::RemoveRelation)
       .Method("RemoveFromParent", &GObject::RemoveFromParent)
       .Method("Dispose", &GObject::Dispose)
+      // The two tables are optional for scripts.
+      .Method("addEffect",
+              [](GObject& o, const std::string& effectName, const lua::LuaTable* assetManager,
+                 const Mox::Dravel::EffectCreateCallback& luaCallBack,
+                 const Mox::Dravel::SignalReceiveCallback& signalReceiveCallback,
+                 const lua::LuaTable* tb) {
+                o.addEffect(effectName, assetManager ? *assetManager : lua::LuaTable(), luaCallBack,
+                            signalReceiveCallback, tb ? *tb : lua::LuaTable());
+              })
+      .Method("addEffect",
+              [](GObject& o, engine::TextAsset* textAsset, sequencer::SequenceAsset* playableAsset,
+                 const lua::LuaTable* assetManager,
+                 const Mox::Dravel::EffectCreateCallback& luaCallBack,
+                 const Mox::Dravel::SignalReceiveCallback& signalReceiveCallback,
+                 const lua::LuaTable* tb) {
+                o.addEffect(textAsset, playableAsset,
+                            assetManager ? *assetManager : lua::LuaTable(), luaCallBack,
+                            signalReceiveCallback, tb ? *tb : lua::LuaTable());
+              })
       .Property("isDisposed", &GObject::isDisposed)
       .Property("onClick", Listener(&GObject::onClick))
       .Property("onPositionChanged", Listener(&GObject::onPositionChanged))
