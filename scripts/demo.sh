@@ -120,3 +120,10 @@ echo "== local log files"
 ls "$diag/persistent/data/log"
 echo "== events.txt"
 cat "$diag/persistent/events.txt"
+
+# The effects example: an effect on a panel's icon, its signals logged, ended by "final".
+fx=build/release/examples/effects
+rm -rf "$fx"
+"$bin/dravel-pack" examples/effects "$fx/shipped"
+echo "== effects example"
+"$bin/dravel-player" --data "$fx/shipped" --persistent "$fx/persistent" --frames 24 --fps 8

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "effects/vexel_behaviour.h"
+#include "effects/vexel_unit.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
 #include "tools/ui_pack/ui_packer.h"
@@ -21,7 +23,9 @@ namespace {
 class UIPanelLoomTest : public testing::UIContentTest {
  protected:
   UIPanelLoomTest() {
-    Write("placeholder.txt", "x");
+    Write("VX/EffectJson/fx/fx_glow.json",
+          R"({"timelineName": "fx_glow_seq", "trackInfoList": []})");
+    Write("VX/TimeLine/fx/fx_glow_seq.playable", R"({"duration": 1, "tracks": []})");
     PackAndStart();
   }
   ~UIPanelLoomTest() override { engine::Application::SetPlaying(true); }
@@ -78,13 +82,18 @@ TEST_F(UIPanelLoomTest, ShowsItsComponentWithThePreviewPackagesFromBuiltInResour
       << "the atlas page came from the resources";
   EXPECT_NE(panel->container()->HitTest({89, 79}), nullptr) << "inside the scaled box";
   EXPECT_EQ(panel->container()->HitTest({91, 81}), nullptr);
-  EXPECT_FALSE(log.Contains("[Vexel]")) << "no effect named, none started";
+  EXPECT_EQ(panel->ui()->displayObject()->gameObject()->GetComponent<Vexel::VexelBehaviour>(),
+            nullptr)
+      << "no effect named, none started";
 
   UIPanelLoom* withEffect = Preview("Login", "Main");
   withEffect->effectName = "fx_glow";
   Step();
-  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "AddEffect(name=fx_glow, object=Main,"))
-      << "the effect starts on the component";
+  ASSERT_NE(withEffect->ui(), nullptr);
+  auto* effect =
+      withEffect->ui()->displayObject()->gameObject()->GetComponent<Vexel::VexelBehaviour>();
+  ASSERT_NE(effect, nullptr) << "the effect starts on the component";
+  EXPECT_EQ(effect->vexelUnit()->name, "fx_glow_seq");
 
   engine::DestroyImmediate(panel->gameObject());
   EXPECT_FALSE(EMRenderSupport::Has(panel));
