@@ -1,7 +1,9 @@
 // What the effect system adds to a frame: 100 playing effects on UI objects, each with six
 // value-change tracks bound through their handles and six end-value entries checked by the
 // effect object component, against the same directors playing the same sequence shape with
-// no-op clip assets (the sequencer's own cost).
+// no-op clip assets (the sequencer's own cost), and against the same value-change clips bound
+// straight to their curves without unit or effect object component (what the tracks themselves
+// cost, writing the UI objects).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +11,12 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "effects/alpha_control_track.h"
+#include "effects/pos_control_track.h"
+#include "effects/rotation_control_track.h"
+#include "effects/scale_control_track.h"
+#include "effects/size_control_track.h"
+#include "effects/skew_control_track.h"
 #include "effects/vexel_behaviour.h"
 #include "effects/vexel_helper.h"
 #include "effects/vexel_types.h"
@@ -53,10 +61,10 @@ std::string SequenceJson(bool valueChange) {
   for (const Kind& kind : kKinds) {
     const std::string member = kind.member;
     const std::string asset =
-        valueChange ? R"({"type": "Vexel.)" + member + R"(ControlAsset", "fields": {)" +
-                          kind.fields +
-                          R"(, "animationCurve": {"keys": [[0, 0, 1, 1], [1, 1, 1, 1]]}}})"
-                    : R"({"type": "sequencer.ClipAsset", "fields": {}})";
+        valueChange
+            ? R"({"type": "Vexel.)" + member + R"(ControlAsset", "fields": {)" + kind.fields +
+                  R"(, "animationCurve": {"keys": [[0, 0, 1, 1], [1, 1, 1, 1]]}}})"
+            : R"({"type": "sequencer.ClipAsset", "fields": {}})";
     tracks += (tracks.empty() ? "" : ", ") +
               (R"({"type": ")" +
                (valueChange ? "Vexel." + member + "ControlTrack" : "sequencer.AnimationTrack") +
@@ -81,15 +89,17 @@ Vexel::EffectStruct Description() {
   return description;
 }
 
+enum class Setup { Effects, BareTracks, NoOpClips };
+
 class EffectFrame {
  public:
-  explicit EffectFrame(bool effects) {
+  explicit EffectFrame(Setup setup) {
     engine::RegisterEngineTypes();
     engine::RegisterAssetTypes();
     sequencer::RegisterSequencerTypes();
     Vexel::RegisterVexelTypes();
     sequencer::SequenceAsset* sequence =
-        sequencer::SequenceAsset::Load("fx_bench", SequenceJson(effects)).asset;
+        sequencer::SequenceAsset::Load("fx_bench", SequenceJson(setup != Setup::NoOpClips)).asset;
     const Vexel::EffectStruct description = Description();
     for (int i = 0; i < kEffects; ++i) {
       auto panel = std::make_shared<Loomkit::GComponent>();
@@ -99,7 +109,7 @@ class EffectFrame {
       engine::GameObject* go = panel->displayObject()->gameObject();
       auto* director = go->AddComponent<sequencer::Director>();
       director->SetPlayOnAwake(false);
-      if (effects) {
+      if (setup == Setup::Effects) {
         // As a start builds it once the sequence asset has arrived.
         Vexel::VexelBehaviour* component = Vexel::VexelBehaviour::AddBehaviour(go);
         Vexel::VexelUnit* unit = Vexel::VexelHelper::GetUnit();
@@ -113,6 +123,7 @@ class EffectFrame {
         unit->Play();
       } else {
         director->SetPlayableAsset(sequence);
+        if (setup == Setup::BareTracks) BindCurves(*director, *sequence, *icon);
         director->Play();
       }
       panels_.push_back(std::move(panel));
@@ -120,6 +131,21 @@ class EffectFrame {
     engine_.Step(kFrame);
     engine_.Step(kFrame);
   }
+  // Each track to the curve of its kind on the icon, as the handles bind them.
+  static void BindCurves(sequencer::Director& director, const sequencer::SequenceAsset& sequence,
+                         const Loomkit::GObject& icon) {
+    engine::GameObject* target = icon.displayObject()->gameObject();
+    engine::Object* curves[] = {target->AddComponent<Vexel::AlphaChangeCurve>(),
+                                target->AddComponent<Vexel::SizeChangeCurve>(),
+                                target->AddComponent<Vexel::SkewChangeCurve>(),
+                                target->AddComponent<Vexel::PosChangeCurve>(),
+                                target->AddComponent<Vexel::ScaleChangeCurve>(),
+                                target->AddComponent<Vexel::RotationChangeCurve>()};
+    for (std::size_t i = 0; i < sequence.tracks().size(); ++i) {
+      director.SetBinding(sequence.tracks()[i].get(), curves[i]);
+    }
+  }
+
   ~EffectFrame() {
     for (const auto& panel : panels_) panel->Dispose();
     Vexel::VexelHelper::CheckUnit();
@@ -136,19 +162,28 @@ class EffectFrame {
 };
 
 void EffectsFrame(benchmark::State& state) {
-  EffectFrame frame(true);
+  EffectFrame frame(Setup::Effects);
   for (auto _ : state) frame.Step();
 }
 BENCHMARK(EffectsFrame);
 
 void NoOpClipsFrame(benchmark::State& state) {
-  EffectFrame frame(false);
+  EffectFrame frame(Setup::NoOpClips);
   for (auto _ : state) frame.Step();
 }
 BENCHMARK(NoOpClipsFrame);
 
+void BareTracksFrame(benchmark::State& state) {
+  EffectFrame frame(Setup::BareTracks);
+  for (auto _ : state) frame.Step();
+}
+BENCHMARK(BareTracksFrame);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::RunWithRatios(argc, argv, {{"EffectsFrame", "NoOpClipsFrame"}});
+  return bench::RunWithRatios(argc, argv,
+                              {{"EffectsFrame", "NoOpClipsFrame"},
+                               {"EffectsFrame", "BareTracksFrame"},
+                               {"BareTracksFrame", "NoOpClipsFrame"}});
 }

@@ -255,6 +255,43 @@ TEST_F(NestedEffectTest, ANestedEffectPlayingItsParentsSequenceOnTheSameObjectIs
   EXPECT_TRUE(mid->GetAllSubEffectInfos().empty());
 }
 
+TEST_F(NestedEffectTest, ANestedDescriptionThatDoesNotReadStartsNoNestedEffect) {
+  Write("VX/EffectJson/fx/fx_bad.json", "{\"timelineName\": ");
+  WriteEffect("fx_host", Description("fx_host_seq", {Entry("sub", "caption", 15)}));
+  WriteSequence("fx_host_seq", Sequence(1, {Track("Vexel.PlayableControlTrack", "sub",
+                                                  SubEffectClip("VX/EffectJson/fx/fx_bad.json"))}));
+  PackAndStart();
+  VexelUnit* host = StartAndWait("fx_host");
+  ASSERT_NE(host, nullptr) << "the host still starts";
+  EXPECT_EQ(host->state(), 1);
+  const std::vector<std::string> errors = Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("[Vexel] effect description fx_bad"), std::string::npos) << errors[0];
+  EXPECT_EQ(ObjectOf(*caption)->GetComponent<VexelBehaviour>(), nullptr);
+  EXPECT_TRUE(host->GetAllSubEffectInfos().empty());
+}
+
+TEST_F(NestedEffectTest, AnOlderUnitOfAnotherSequenceStaysUntilItsComponentGoes) {
+  WriteHost(true);
+  WriteEffect("fx_other", Description("fx_other_seq", {}));
+  WriteSequence("fx_other_seq", Sequence(1, {}));
+  PackAndStart();
+  VexelHelper::AddEffect("fx_other", caption.get(), nullptr, nullptr, {}, nullptr, nullptr);
+  Frame(2);
+  VexelUnit* older = NestedUnit();
+  ASSERT_NE(older, nullptr);
+  ASSERT_EQ(older->name, "fx_other_seq");
+  ASSERT_NE(StartAndWait("fx_host"), nullptr);
+  EXPECT_NE(NestedUnit(), older);
+  EXPECT_EQ(NestedUnit()->name, "fx_sub_seq");
+  Frame(2);
+  EXPECT_EQ(Registered(older), 1u);
+  EXPECT_FALSE(older->disposed);
+  engine::DestroyImmediate(ObjectOf(*caption)->GetComponent<VexelBehaviour>());
+  Frame();
+  EXPECT_EQ(Registered(older), 0u);
+}
+
 TEST_F(NestedEffectTest, RestartingWalksEachRecordedUnitOnce) {
   WriteHost(true);
   PackAndStart();

@@ -111,9 +111,7 @@ void VexelBehaviour::CheckDest() {
   if (director == nullptr) return;
   const auto t = static_cast<float>(director->time());
   if (t > 0) _curTime = t;
-  // Applying may run script-visible code; the list it walks stays as it was.
-  const std::vector<ClipGoDestStruct> entries = _clipGoDestStructs;
-  for (const ClipGoDestStruct& entry : entries) {
+  for (const ClipGoDestStruct& entry : _clipGoDestStructs) {
     if ((_curTime > 0 && t == 0) || _curTime >= entry.endTime || checkDestBool) Apply(entry);
   }
   checkDestBool = false;

@@ -258,7 +258,8 @@ TEST_F(VexelHelperTest, AContainerPartOfATargetPathIsCutAway) {
   engine::GameObject* leaf = engine::GameObject::Create("leaf");
   leaf->transform()->SetParent(inner->transform());
   engine::Transform* top = holder->transform();
-  EXPECT_EQ(VexelHelper::GetGameObject(top, "inner/Container/leaf", "fx_any"), leaf);
+  EXPECT_EQ(VexelHelper::GetGameObject(top, "inner/Container/leaf", "fx_any"), leaf)
+      << "panel/Container/icon is tried as panel/icon";
   EXPECT_EQ(VexelHelper::GetGameObject(top, "inner/Container", "fx_any"), inner);
   EXPECT_EQ(VexelHelper::GetGameObject(top, "leaf/Container", "fx_any"), leaf)
       << "ending the name, it goes with the slash before it, also for the search by name";

@@ -249,6 +249,24 @@ TEST_F(VexelUnitTest, AUnitDisposedWhileLoadingGivesTheRequestBackAndStaysRegist
   EXPECT_EQ(Registered(unit), 0u);
 }
 
+TEST_F(VexelUnitTest, AUnitWhoseDirectorIsGoneReadsAsStoppedAndDoesNothing) {
+  VexelUnit* unit = StartAndWait("fx_unit");
+  ASSERT_NE(unit, nullptr);
+  Frame(2);
+  engine::DestroyImmediate(director());
+  EXPECT_EQ(unit->state(), 0);
+  EXPECT_DOUBLE_EQ(unit->time(), 0);
+  EXPECT_FALSE(unit->playOnAwake());
+  unit->SetTime(0.5);
+  unit->SetMode(sequencer::Director::kWrapLoop);
+  unit->Play();
+  unit->Pause();
+  unit->Resume();
+  unit->JumpToMaker("hit");
+  unit->SetBinding("cue", nullptr);
+  EXPECT_EQ(unit->mode(), sequencer::Director::kWrapHold);
+}
+
 TEST_F(VexelUnitTest, ObjectStatesAreRecordedShownAndHidden) {
   VexelUnit* unit = StartAndWait("fx_unit");
   ASSERT_NE(unit, nullptr);
