@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/engine/object.h"
@@ -15,10 +16,18 @@ class MoveToControlAsset : public sequencer::ClipAsset {
  public:
   // The template's root; its object name is the template name.
   engine::Ref<engine::Transform> transform;
+  // Authored; the behaviour takes the name from the template instead.
+  std::string prefabName;
+  double startTime = 0;
+  double endTime = 0;
   std::vector<engine::Ref<engine::Transform>> startPosList;
   std::vector<engine::Ref<engine::Transform>> destPosList;
   // How many start objects the lists were given with.
   std::int32_t count = 0;
+
+  // A MoveToControlBehaviour with the template and the lists as they are now.
+  sequencer::ClipInstance& CreateInstance(sequencer::Graph& graph,
+                                          engine::GameObject* owner) override;
 };
 
 }  // namespace Vexel

@@ -1,6 +1,7 @@
 #include "effects/move_to_control_track.h"
 
 #include "effects/move_to_control_asset.h"
+#include "effects/move_to_curve.h"
 #include "platform/engine/engine_types.h"
 #include "platform/reflect/class_builder.h"
 
@@ -14,7 +15,13 @@ void RegisterMoveToControlTrack(reflect::Registry& registry) {
       .Base<sequencer::ClipAsset>()
       .Constructor<>()
       .Field("transform", &MoveToControlAsset::transform)
+      .Field("prefabName", &MoveToControlAsset::prefabName)
+      .Field("startTime", &MoveToControlAsset::startTime)
+      .Field("endTime", &MoveToControlAsset::endTime)
       .Field("count", &MoveToControlAsset::count);
+  reflect::Class<MoveToCurve>("Vexel.MoveToCurve", registry)
+      .Base<engine::Behaviour>()
+      .Constructor<>();
 }
 
 }  // namespace Vexel

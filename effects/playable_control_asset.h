@@ -16,6 +16,10 @@ class PlayableControlAsset : public sequencer::ClipAsset {
   // Leaves the nested director alone.
   bool isForbidden = false;
   engine::Ref<sequencer::SequenceAsset> playableAsset;
+
+  // A PlayableControlBehaviour, handed the description, the switch and the graph's director.
+  sequencer::ClipInstance& CreateInstance(sequencer::Graph& graph,
+                                          engine::GameObject* owner) override;
 };
 
 }  // namespace Vexel

@@ -16,6 +16,7 @@
 #include "effects/skew_control_track.h"
 #include "effects/timeline_track_type.h"
 #include "effects/vexel_behaviour.h"
+#include "effects/vexel_component_types.h"
 #include "effects/vexel_helper.h"
 #include "effects/vexel_unit.h"
 #include "platform/engine/engine_types.h"
@@ -269,6 +270,7 @@ void RegisterVexelTypes(reflect::Registry& registry) {
   RegisterPlayableControlTrack(registry);
   RegisterEffectControlTrack(registry);
   RegisterUnit(registry);
+  RegisterVexelComponentTypes(registry);
 }
 
 }  // namespace Vexel

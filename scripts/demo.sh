@@ -123,7 +123,8 @@ ls "$diag/persistent/data/log"
 echo "== events.txt"
 cat "$diag/persistent/events.txt"
 
-# The effects example: an effect on a panel's icon, its signals logged, ended by "final".
+# The effects example: an effect on a panel's icon with a particle and a nested effect, its
+# signals logged, ended by "final".
 fx=build/release/examples/effects
 rm -rf "$fx"
 "$bin/dravel-pack" examples/effects "$fx/shipped"
