@@ -207,7 +207,7 @@ TEST_F(NestedEffectTest, ANestedSequenceIsLoadedByKeyWhenTheClipHasNone) {
   for (int frame = 0; frame < 5 && nested->asset.get() == nullptr; ++frame) Frame();
   EXPECT_NE(nested->asset.get(), nullptr);
   EXPECT_EQ(nested->assetName, "VX/TimeLine/fx/fx_sub_seq.playable");
-  EXPECT_EQ(nested->state(), 0) << "its track drives it";
+  EXPECT_EQ(nested->state(), 1) << "its track plays it with the host";
 
   // Restarting the host puts the nested start values back through the record.
   caption->SetAlpha(0.3f);
