@@ -44,10 +44,12 @@ void RegisterRenderers(reflect::Registry& registry) {
       .Base<Component>()
       .Constructor<>()
       .Property("sharedMaterial", &Renderer::sharedMaterial, &Renderer::SetSharedMaterial)
+      .Serialized("sharedMaterial")
       .Property(
           "material", [](Renderer& r) { return r.material(); },
           [](Renderer& r, Material* m) { r.SetMaterial(m); })
       .Property("sortingOrder", &Renderer::sortingOrder, &Renderer::SetSortingOrder)
+      .Serialized("sortingOrder")
       .Method("HasPropertyBlock", &Renderer::HasPropertyBlock)
       .Method("GetPropertyBlock", &Renderer::GetPropertyBlock)
       .Method("SetPropertyBlock", &Renderer::SetPropertyBlock);
@@ -63,6 +65,7 @@ void RegisterRenderers(reflect::Registry& registry) {
       .Base<Component>()
       .Constructor<>()
       .Property("sharedMesh", &MeshFilter::sharedMesh, &MeshFilter::SetSharedMesh)
+      .Serialized("sharedMesh")
       .Property(
           "mesh", [](MeshFilter& f) { return f.mesh(); },
           [](MeshFilter& f, Mesh* m) { f.SetMesh(m); });
@@ -73,8 +76,10 @@ void RegisterRenderers(reflect::Registry& registry) {
       .Base<Behaviour>()
       .Constructor<>()
       .Property("sortingOrder", &SortingGroup::sortingOrder, &SortingGroup::SetSortingOrder)
+      .Serialized("sortingOrder")
       .Property("sortingLayerName", &SortingGroup::sortingLayerName,
-                &SortingGroup::SetSortingLayerName);
+                &SortingGroup::SetSortingLayerName)
+      .Serialized("sortingLayerName");
 }
 
 void RegisterParticles(reflect::Registry& registry) {
@@ -103,12 +108,17 @@ void RegisterParticles(reflect::Registry& registry) {
       .Property("particleCount", &ParticleSystem::particleCount)
       .Property("loop", &ParticleSystem::loop, &ParticleSystem::SetLoop)
       .Property("playOnAwake", &ParticleSystem::playOnAwake, &ParticleSystem::SetPlayOnAwake)
+      .Serialized("playOnAwake")
       .Property("duration", &ParticleSystem::duration, &ParticleSystem::SetDuration)
+      .Serialized("duration")
       .Property("emissionRate", &ParticleSystem::emissionRate, &ParticleSystem::SetEmissionRate)
+      .Serialized("emissionRate")
       .Property("startColor", &ParticleSystem::startColor, &ParticleSystem::SetStartColor)
       .Property("randomSeed", &ParticleSystem::randomSeed, &ParticleSystem::SetRandomSeed)
+      .Serialized("randomSeed")
       .Property("useAutoRandomSeed", &ParticleSystem::useAutoRandomSeed,
                 &ParticleSystem::SetUseAutoRandomSeed)
+      .Serialized("useAutoRandomSeed")
       .Property("subEmittersCount", &ParticleSystem::subEmittersCount)
       .Method("AddSubEmitter", &ParticleSystem::AddSubEmitter)
       .Method("RemoveSubEmitter", &ParticleSystem::RemoveSubEmitter)

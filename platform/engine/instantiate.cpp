@@ -38,7 +38,7 @@ void CopyFields(Component* source, Component* target,
   const reflect::ObjectRef to = reflect::Reference(target);
   for (const reflect::Type* type = from.type; type != nullptr; type = type->base()) {
     for (const reflect::Property& field : type->properties()) {
-      if (!field.isField || field.isStatic || !field.CanSet()) continue;
+      if (!(field.isField || field.isSerialized) || field.isStatic || !field.CanSet()) continue;
       try {
         reflect::Value value = field.Get(reflect::SelfFor(from, *type));
         field.Set(reflect::SelfFor(to, *type), Remap(value, copies));

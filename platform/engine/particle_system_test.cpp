@@ -9,6 +9,7 @@
 #include "platform/engine/object_template.h"
 #include "platform/engine/random.h"
 #include "platform/engine/renderer.h"
+#include "platform/engine/sorting_group.h"
 #include "platform/engine/transform.h"
 
 namespace engine {
@@ -130,6 +131,41 @@ TEST_F(ParticleSystemTest, TemplateCopiesCarryTheMainSettings) {
   ASSERT_NE(copy, nullptr);
   EXPECT_FALSE(copy->loop());
   EXPECT_EQ(copy->startColor(), (Color{1, 0.5f, 1, 1})) << "members not given keep theirs";
+}
+
+TEST_F(ParticleSystemTest, TemplateCopiesCarryTheStateKeptBehindSetters) {
+  RegisterEngineTypes();
+  RegisterAssetTypes();
+  root->SetDuration(2.5f);
+  root->SetEmissionRate(12);
+  root->SetUseAutoRandomSeed(false);
+  root->SetRandomSeed(42);
+  child->SetPlayOnAwake(true);
+  ParticleSystemRenderer* renderer = root->renderer();
+  Material* glow = engine.CreateObject<Material>(nullptr, "glow");
+  renderer->SetSharedMaterial(glow);
+  renderer->SetSortingOrder(7);
+  auto* group = root->gameObject()->AddComponent<SortingGroup>();
+  group->SetSortingOrder(3);
+  group->SetSortingLayerName("UI");
+
+  GameObject* copy = Instantiate(root->gameObject());
+  auto* system = copy->GetComponent<ParticleSystem>();
+  ASSERT_NE(system, nullptr);
+  EXPECT_FALSE(system->playOnAwake());
+  EXPECT_FLOAT_EQ(system->duration(), 2.5f);
+  EXPECT_FLOAT_EQ(system->emissionRate(), 12);
+  EXPECT_FALSE(system->useAutoRandomSeed());
+  EXPECT_EQ(system->randomSeed(), 42u);
+  EXPECT_TRUE(copy->transform()->GetChild(0)->GetComponent<ParticleSystem>()->playOnAwake());
+  ParticleSystemRenderer* copiedRenderer = system->renderer();
+  ASSERT_NE(copiedRenderer, nullptr);
+  EXPECT_EQ(copiedRenderer->sharedMaterial(), glow) << "copies share the template's material";
+  EXPECT_EQ(copiedRenderer->sortingOrder(), 7);
+  auto* copiedGroup = copy->GetComponent<SortingGroup>();
+  ASSERT_NE(copiedGroup, nullptr);
+  EXPECT_EQ(copiedGroup->sortingOrder(), 3);
+  EXPECT_EQ(copiedGroup->sortingLayerName(), "UI");
 }
 
 }  // namespace

@@ -123,6 +123,12 @@ class Class {
     return *this;
   }
 
+  // Marks the property `name`, registered above, as state a template copy transfers.
+  Class& Serialized(std::string_view name) {
+    type_.MarkSerialized(name);
+    return *this;
+  }
+
   template <class G>
   Class& StaticProperty(std::string name, G getter) {
     type_.AddProperty(StaticGetter(std::move(name), std::move(getter)));

@@ -147,7 +147,8 @@ struct Method {
   std::string DisplayName() const;
 };
 
-// A field or a property, static or instance. Fields are what a template copy transfers.
+// A field or a property, static or instance. Fields, and properties marked serialized (engine
+// state kept behind a setter), are what a template copy transfers.
 struct Property {
   using Getter = Value (*)(const Property& property, void* self);
   using Setter = void (*)(const Property& property, void* self, const Value& value);
@@ -160,6 +161,7 @@ struct Property {
   const std::type_info* registeredType = nullptr;
   bool isStatic = false;
   bool isField = false;
+  bool isSerialized = false;
   Getter getter = nullptr;
   // As getter, putting the value into a sink.
   DirectGetter directGetter = nullptr;

@@ -138,6 +138,14 @@ Property& Type::AddProperty(Property property) {
   return added;
 }
 
+void Type::MarkSerialized(std::string_view name) {
+  auto found = propertyIndex_.find(name);
+  if (found == propertyIndex_.end()) {
+    throw Error(fullName_ + " has no property " + std::string(name) + " to mark serialized");
+  }
+  found->second->isSerialized = true;
+}
+
 Overload& Type::Place(Method& method, Overload overload) {
   // A raw-state method takes whatever the script passes, so no typed overload could be told
   // apart from it.

@@ -76,6 +76,8 @@ class Type {
   void SetBase(const Type& base, Upcast upcast);
   void SetDeclaringType(Type& declaring);
   Property& AddProperty(Property property);
+  // Error when this type has no own property `name`.
+  void MarkSerialized(std::string_view name);
   Overload& AddOverload(std::string name, Overload overload);
   Overload& AddConstructor(Overload overload);
   void AddConstant(std::string name, std::int64_t value);
