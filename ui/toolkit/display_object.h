@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,14 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   engine::Vector2 pivot_;
   bool visible_ = true;
   bool disposed_ = false;
+  // What the last ApplyTransform derived from the angles, keyed by their bits.
+  struct PlacementCache {
+    std::array<std::uint32_t, 3> angles;
+    float cosRotation;
+    float sinRotation;
+    engine::Quaternion rotation;
+  };
+  std::optional<PlacementCache> placementCache_;
 };
 
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
