@@ -45,18 +45,21 @@ class BaseChangeControlBehaviour : public sequencer::ClipBehaviour {
 
   void ProcessFrame(sequencer::ClipInstance& clip, const sequencer::FrameInfo& /*info*/,
                     engine::Object* bound) override {
-    if (!changeCurve) {
-      auto* curve = dynamic_cast<BaseChangeCurve<T>*>(bound);
-      if (engine::Alive(curve)) {
-        changeCurve = curve;
-        curve->init(start, dest, animationCurve);
+    // A bound curve stays alive through the steps up to the change: only a missing one needs
+    // looking at again.
+    BaseChangeCurve<T>* curve = changeCurve.get();
+    if (curve == nullptr) {
+      auto* candidate = dynamic_cast<BaseChangeCurve<T>*>(bound);
+      if (engine::Alive(candidate)) {
+        changeCurve = candidate;
+        candidate->init(start, dest, animationCurve);
       }
     }
     if (!playableDirector) playableDirector = DirectorOf(clip);
     // A clip evaluated before it ever played (a paused director set to a time) has not taken
     // its duration yet; with 0 it would jump to its destination.
     if (!durationTaken_) TakeDuration(clip);
-    BaseChangeCurve<T>* curve = changeCurve.get();
+    if (curve == nullptr) curve = changeCurve.get();
     if (curve == nullptr) return;
     const double t = std::min(clip.localTime(), duration);
     if (!animationCurve) return;
@@ -80,10 +83,12 @@ class BaseChangeControlBehaviour : public sequencer::ClipBehaviour {
   // the bound object when it is a `Curve` and runs the four-argument init with `origin`.
   template <class Curve>
   void InitEveryFrame(engine::Object* bound, const T& origin) {
-    if (!changeCurve) changeCurve = dynamic_cast<Curve*>(bound);
-    if (BaseChangeCurve<T>* curve = changeCurve.get()) {
-      curve->init(start, dest, origin, animationCurve);
+    BaseChangeCurve<T>* curve = changeCurve.get();
+    if (curve == nullptr) {
+      changeCurve = dynamic_cast<Curve*>(bound);
+      curve = changeCurve.get();
     }
+    if (curve != nullptr) curve->init(start, dest, origin, animationCurve);
   }
 
  private:

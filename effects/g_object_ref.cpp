@@ -5,12 +5,14 @@
 namespace Vexel {
 
 GObjectRef::GObjectRef(Loomkit::GObject* object) {
-  if (object != nullptr) object_ = object->weak_from_this();
+  if (object == nullptr) return;
+  object_ = object->weak_from_this();
+  raw_ = object;
 }
 
 Loomkit::GObject* GObjectRef::get() const {
-  const std::shared_ptr<Loomkit::GObject> object = object_.lock();
-  return object && !object->isDisposed() ? object.get() : nullptr;
+  if (object_.expired()) return nullptr;
+  return raw_->isDisposed() ? nullptr : raw_;
 }
 
 GObjectRef LinkedGObject(const engine::GameObject* object) {

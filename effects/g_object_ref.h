@@ -18,6 +18,9 @@ class GObjectRef {
   explicit operator bool() const { return get() != nullptr; }
 
  private:
+  // Read only while object_ has not expired. Main thread only, so nothing can let the object go
+  // between that check and the read: no need to pay for a lock on every write.
+  Loomkit::GObject* raw_ = nullptr;
   std::weak_ptr<Loomkit::GObject> object_;
 };
 

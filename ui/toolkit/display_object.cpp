@@ -1,6 +1,7 @@
 #include "ui/toolkit/display_object.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -12,11 +13,15 @@ namespace {
 
 constexpr float kDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
 
+// y-down rotation by the angle whose cosine and sine are `c` and `s`.
+engine::Vector2 Rotate(engine::Vector2 v, float c, float s) {
+  return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
 // y-down rotation by `degrees`: turning clockwise on screen.
 engine::Vector2 Rotate(engine::Vector2 v, float degrees) {
   const float radians = degrees * kDegreesToRadians;
-  const float c = std::cos(radians), s = std::sin(radians);
-  return {v.x * c - v.y * s, v.x * s + v.y * c};
+  return Rotate(v, std::cos(radians), std::sin(radians));
 }
 
 }  // namespace
@@ -28,13 +33,17 @@ void DisplayObjectInfo::OnDestroy() {
 DisplayObject::DisplayObject(const std::string& name) : name_(name) {
   engine::GameObject* created = engine::GameObject::Create(name);
   gameObject_ = created;
+  placedObject_ = created;
   DisplayObjectInfo* info = created->AddComponent<DisplayObjectInfo>();
   info->displayObject = this;
   info_ = info;
 }
 
 DisplayObject::DisplayObject(engine::GameObject* existing)
-    : gameObject_(existing), ownsObject_(false), name_(existing ? existing->name() : "") {}
+    : gameObject_(existing),
+      placedObject_(existing),
+      ownsObject_(false),
+      name_(existing ? existing->name() : "") {}
 
 DisplayObject::~DisplayObject() {
   // A display object let go of without Dispose still takes its engine object with it.
@@ -100,16 +109,30 @@ void DisplayObject::SetVisible(bool visible) {
 }
 
 void DisplayObject::ApplyTransform() {
-  engine::GameObject* object = gameObject_.get();
-  if (object == nullptr) return;
+  if (gameObject_.weak().expired() || placedObject_->destroyed()) return;
+  engine::GameObject* object = placedObject_;
+  // Most writes leave the angles alone: the trigonometry and the quaternion are recomputed only
+  // when their angles differ bit for bit (so -0 and NaN payloads still get their own).
+  const std::array<std::uint32_t, 3> angles = {std::bit_cast<std::uint32_t>(rotationX_),
+                                               std::bit_cast<std::uint32_t>(rotationY_),
+                                               std::bit_cast<std::uint32_t>(rotation_)};
+  if (!placementCache_ || placementCache_->angles[0] != angles[0] ||
+      placementCache_->angles[1] != angles[1] || placementCache_->angles[2] != angles[2]) {
+    const float radians = rotation_ * kDegreesToRadians;
+    placementCache_ =
+        PlacementCache{angles, std::cos(radians), std::sin(radians),
+                       engine::Quaternion::Euler({rotationX_, rotationY_, -rotation_})};
+  }
+  const PlacementCache& cache = *placementCache_;
   // The content origin lands at position + pivot - rotated, scaled pivot.
-  const engine::Vector2 turned = Rotate({pivot_.x * scaleX_, pivot_.y * scaleY_}, rotation_);
+  const engine::Vector2 turned =
+      Rotate({pivot_.x * scaleX_, pivot_.y * scaleY_}, cache.cosRotation, cache.sinRotation);
   const float originX = x_ + pivot_.x - turned.x;
   const float originY = y_ + pivot_.y - turned.y;
   engine::Transform* transform = object->transform();
   transform->SetLocalPosition({originX, -originY, 0});
   transform->SetLocalScale({scaleX_, scaleY_, 1});
-  transform->SetLocalEulerAngles({rotationX_, rotationY_, -rotation_});
+  transform->SetLocalRotation(cache.rotation);
 }
 
 engine::Vector2 DisplayObject::ParentToLocal(engine::Vector2 point) const {
@@ -150,6 +173,7 @@ void DisplayObject::Dispose() {
   info_ = nullptr;
   engine::GameObject* object = gameObject_.get();
   gameObject_ = nullptr;
+  placedObject_ = nullptr;
   if (object == nullptr || !ownsObject_ || s_externalTeardown > 0) return;
   if (engine::Engine* running = engine::Engine::TryCurrent()) running->DestroyImmediate(object);
 }

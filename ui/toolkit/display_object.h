@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +113,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   static inline int s_externalTeardown = 0;
 
   engine::Ref<engine::GameObject> gameObject_;
+  // gameObject_'s object, for the writes of every placement change: read only while that handle
+  // has not expired (main thread only), which spares a lock of its shared count per write.
+  engine::GameObject* placedObject_ = nullptr;
   engine::Ref<DisplayObjectInfo> info_;
   bool ownsObject_ = true;
   Container* parent_ = nullptr;
@@ -119,6 +125,14 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   engine::Vector2 pivot_;
   bool visible_ = true;
   bool disposed_ = false;
+  // What the last ApplyTransform derived from the angles, keyed by their bits.
+  struct PlacementCache {
+    std::array<std::uint32_t, 3> angles;
+    float cosRotation;
+    float sinRotation;
+    engine::Quaternion rotation;
+  };
+  std::optional<PlacementCache> placementCache_;
 };
 
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };

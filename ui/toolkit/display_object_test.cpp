@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 #include "platform/engine/engine.h"
 #include "ui/toolkit/g_component.h"
 #include "ui/toolkit/g_graph.h"
@@ -85,6 +88,34 @@ TEST_F(DisplayMirrorTest, TransformHoldsPositionScaleAndAnglesWithYFlipped) {
   EXPECT_NEAR(angles.x, 5, 1e-3);
   EXPECT_NEAR(angles.y, 6, 1e-3);
   EXPECT_NEAR(angles.z, 360 - 30, 1e-3);
+}
+
+// A write that leaves the angles alone still puts the whole placement back, rotation included,
+// and a rotation of -0 turns the quaternion by +0 exactly as one computed afresh.
+TEST_F(DisplayMirrorTest, EveryWriteReassertsTheRotationTheAnglesGive) {
+  auto graph = std::make_shared<GGraph>();
+  graph->SetRotation(30);
+  graph->SetRotationX(5);
+  graph->SetRotationY(6);
+  engine::Transform* transform = graph->displayObject()->gameObject()->transform();
+  transform->SetLocalRotation(engine::Quaternion::identity());
+  graph->SetXY(10, 20);
+  const auto expectExactly = [&](engine::Vector3 degrees) {
+    const engine::Quaternion expected = engine::Quaternion::Euler(degrees);
+    const engine::Quaternion actual = transform->localRotation();
+    for (auto [got, want] : {std::pair{actual.x, expected.x}, std::pair{actual.y, expected.y},
+                             std::pair{actual.z, expected.z}, std::pair{actual.w, expected.w}}) {
+      EXPECT_EQ(got, want);
+      EXPECT_EQ(std::signbit(got), std::signbit(want));
+    }
+  };
+  expectExactly({5, 6, -30});
+  graph->SetRotationX(0);
+  graph->SetRotationY(0);
+  graph->SetRotation(0);
+  expectExactly({0, 0, -0.0f});
+  graph->SetRotation(-0.0f);
+  expectExactly({0, 0, 0.0f});
 }
 
 TEST_F(DisplayMirrorTest, EngineObjectDestroyedFromOutsideDisposesItsUIObjectOnce) {
