@@ -60,16 +60,17 @@ class Ref {
   Ref() = default;
   Ref(std::nullptr_t) {}
   Ref(T* object) {
-    if (object != nullptr) pointer_ = std::static_pointer_cast<T>(object->shared_from_this());
+    if (object == nullptr) return;
+    pointer_ = std::static_pointer_cast<T>(object->shared_from_this());
+    object_ = object;
   }
   template <class U>
-  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : pointer_(other.weak()) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
+      : pointer_(other.weak()), object_(other.weak().lock().get()) {}
 
-  // The object while it is alive, else null.
-  T* get() const {
-    std::shared_ptr<T> object = pointer_.lock();
-    return object && !object->destroyed() ? object.get() : nullptr;
-  }
+  // The object while it is alive, else null. Engine objects live on the main thread, so nothing
+  // can let the object go between the expiry check and the read: no lock of the shared count.
+  T* get() const { return !pointer_.expired() && !object_->destroyed() ? object_ : nullptr; }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
@@ -82,6 +83,7 @@ class Ref {
 
  private:
   std::weak_ptr<T> pointer_;
+  T* object_ = nullptr;
 };
 
 }  // namespace engine

@@ -33,17 +33,13 @@ void DisplayObjectInfo::OnDestroy() {
 DisplayObject::DisplayObject(const std::string& name) : name_(name) {
   engine::GameObject* created = engine::GameObject::Create(name);
   gameObject_ = created;
-  placedObject_ = created;
   DisplayObjectInfo* info = created->AddComponent<DisplayObjectInfo>();
   info->displayObject = this;
   info_ = info;
 }
 
 DisplayObject::DisplayObject(engine::GameObject* existing)
-    : gameObject_(existing),
-      placedObject_(existing),
-      ownsObject_(false),
-      name_(existing ? existing->name() : "") {}
+    : gameObject_(existing), ownsObject_(false), name_(existing ? existing->name() : "") {}
 
 DisplayObject::~DisplayObject() {
   // A display object let go of without Dispose still takes its engine object with it.
@@ -109,8 +105,8 @@ void DisplayObject::SetVisible(bool visible) {
 }
 
 void DisplayObject::ApplyTransform() {
-  if (gameObject_.weak().expired() || placedObject_->destroyed()) return;
-  engine::GameObject* object = placedObject_;
+  engine::GameObject* object = gameObject_.get();
+  if (object == nullptr) return;
   // Most writes leave the angles alone: the trigonometry and the quaternion are recomputed only
   // when their angles differ bit for bit (so -0 and NaN payloads still get their own).
   const std::array<std::uint32_t, 3> angles = {std::bit_cast<std::uint32_t>(rotationX_),
@@ -173,7 +169,6 @@ void DisplayObject::Dispose() {
   info_ = nullptr;
   engine::GameObject* object = gameObject_.get();
   gameObject_ = nullptr;
-  placedObject_ = nullptr;
   if (object == nullptr || !ownsObject_ || s_externalTeardown > 0) return;
   if (engine::Engine* running = engine::Engine::TryCurrent()) running->DestroyImmediate(object);
 }

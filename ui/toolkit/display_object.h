@@ -113,9 +113,6 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   static inline int s_externalTeardown = 0;
 
   engine::Ref<engine::GameObject> gameObject_;
-  // gameObject_'s object, for the writes of every placement change: read only while that handle
-  // has not expired (main thread only), which spares a lock of its shared count per write.
-  engine::GameObject* placedObject_ = nullptr;
   engine::Ref<DisplayObjectInfo> info_;
   bool ownsObject_ = true;
   Container* parent_ = nullptr;
